@@ -1,0 +1,72 @@
+// The fractal core: the escape-time kernel, the four precisions in which sample
+// coordinates are formed, the colouring and the render pass.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "pixel_surface.h"
+
+namespace mandel {
+
+enum class PrecisionMode { Single, Real48, Double, Extended };
+
+// The six-byte real: byte 0 the exponent with bias 129 (0 means zero), bytes 1..5 the 39
+// fraction bits from least to most significant, bit 7 of byte 5 the sign.
+struct SixByteReal {
+  std::array<std::uint8_t, 6> bytes;
+};
+
+// Exact widening; a first byte of 0 gives +0 whatever the other bytes hold.
+long double FromSixByte(const SixByteReal& r);
+// Rounds the significand to 40 bits, ties away from zero on the 41st bit alone. Below
+// 2^-128 after rounding the result is zero (no fault); from 2^127 on it is an overflow
+// fault.
+SixByteReal ToSixByte(long double v);
+
+// One sample coordinate: center + pixels * pixelSize, formed in the given precision.
+// `pixels` is the signed distance from the middle of the drawing area, a multiple of 1/2.
+// Throws ArithmeticFault (overflow) where a value does not fit the mode's format.
+long double SampleCoord(double center, long double pixels, double pixelSize, PrecisionMode mode);
+
+// The escape count of c = cr + ci*i: at least 1, at most max(depth, 1). Never faults.
+std::uint16_t EscapeCount(long double cr, long double ci, std::uint16_t depth);
+
+struct ColourParams {
+  std::int32_t RedStep, GreenStep, BlueStep, RedInt, GreenInt, BlueInt, RedOffset, GreenOffset,
+      BlueOffset;
+};
+
+inline constexpr std::uint32_t White = 0x00FFFFFF;
+
+// The colour value of a count: white at maxIter, otherwise each channel
+// (n * step / interval + offset) mod 256. Throws ArithmeticFault for an interval of 0
+// with a non-zero step (division by zero) and for a quotient that does not fit 32 bits.
+std::uint32_t CountToColor(std::uint16_t n, std::uint16_t maxIter, const ColourParams& colours);
+
+// Decimal digits with '-' for a negative value, blank-padded on the left to `width`
+// (a width above 255 counts as 255; a longer text is not cut).
+std::string FormatCount(std::int32_t value, std::int32_t width);
+
+// The drawing area's place and size in the client area of the window, in pixels.
+struct AreaGeometry {
+  std::int32_t Left, Top, Width, Height;
+};
+
+// Everything one render pass reads.
+struct RenderRequest {
+  double CenterX, CenterY, PixelSize;
+  std::uint16_t MaxIter;
+  ColourParams Colours;
+  PrecisionMode Mode;
+  AreaGeometry Area;
+};
+
+// Paints the view into the area's (Width + 1) x (Height + 1) pixels, row by row outward
+// from the real axis, each computed row with its mirror row, and returns the final status
+// text "finished " + FormatCount(largest count, 5). A fault ends the pass by throwing
+// ArithmeticFault, with exactly the pixels set before it painted.
+std::string DrawMandel(const RenderRequest& request, PixelSurface& surface);
+
+}  // namespace mandel

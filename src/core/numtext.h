@@ -1,0 +1,25 @@
+// Number texts: the lenient readers of what the user types and the writer of the reals
+// the program puts into its fields. Texts are 8-bit strings; nothing depends on the locale.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace mandel {
+
+inline constexpr char DecimalComma = ',';
+
+// The leading integer of a text (decimal with sign, or hexadecimal after '$', 'x', 'X',
+// '0x', '0X'); 0 where there is none. Never throws.
+std::int32_t ParseInt(const std::string& text);
+
+// The leading real of a text (comma or point, exponent, sexagesimal ':' tail), carried
+// in extended precision; 0 where there is none. On return `text` holds the remainder.
+// Throws ArithmeticFault (overflow) for a finite value beyond the extended range.
+long double ParseReal(std::string& text);
+
+// The display text of a real: scientific form with width 20 up to 1e-6, fixed form with
+// 16 decimals above, always with a decimal comma. Throws ArithmeticFault for a NaN.
+std::string FormatReal(long double value);
+
+}  // namespace mandel

@@ -1,11 +1,13 @@
 // Speed of the escape count and of whole render passes.
 //
-// Kernel: the cost of one round of the shipped kernel (with its cycle test), of the plain
-// reference kernel, and of a bare loop that runs the same arithmetic with nothing else,
-// on points whose orbits escape late and never cycle, so that all three run the same
-// rounds. Renders: each view by the straight single-thread pass with the plain kernel
-// and by the shipped pass on every core, in the same run. bench/render_timings.sh runs
-// this and prints the ratios.
+// Kernel: the cost of one round of the shipped kernel (with its cycle test) and of the
+// plain reference kernel, against a bare loop that runs the same arithmetic a fixed
+// number of times with no comparison at all: once as the compiler makes it, and once in
+// x87 code scheduled by hand like the shipped kernel's, which is the least this machine
+// takes for a round. They run on points whose orbits escape late and never cycle, so
+// that every loop runs the same rounds. Renders: each view by the straight single-thread
+// pass with the plain kernel and by the shipped pass on every core, in the same run.
+// bench/render_timings.sh runs the kernel part and prints the ratios.
 #include <benchmark/benchmark.h>
 
 #include "fractal.h"
@@ -17,7 +19,7 @@ namespace {
 using mandel::PrecisionMode;
 
 // The arithmetic of `rounds` rounds in the kernel's order, with a plain counted loop and
-// no escape, depth or cycle test: what the rounds cost on this machine at the least.
+// no comparison at all.
 __attribute__((noinline)) long double BareRounds(long double cr, long double ci, int rounds) {
   long double zr = cr;
   long double zi = ci;
@@ -35,7 +37,49 @@ __attribute__((noinline)) long double BareRounds(long double cr, long double ci,
   return zr2 + zi2;
 }
 
-enum class Kernel { Bare, Reference, Shipped };
+// The same bare loop (rounds >= 1) with the shipped kernel's instruction schedule, less its
+// escape, depth and cycle tests. Returns the last diff = zr2 - zi2.
+__attribute__((noinline)) long double BareRoundsX87(long double cr, long double ci,
+                                                     int rounds) {
+  const long double zr2 = cr * cr;
+  const long double zi2 = ci * ci;
+  const long double twoZr = cr * 2.0L;
+  const long double twoZrZi = twoZr * ci;
+  const long double diff = zr2 - zi2;
+  long double last;
+  asm("fldt %[ci]\n\t"
+      "fldt %[cr]\n\t"
+      "fldt %[twoZrZi]\n\t"
+      "fldt %[diff]\n\t"  // diff, twoZrZi, cr, ci
+      ".p2align 5\n"
+      "1:\n\t"
+      "fld %%st(2)\n\t"
+      "fadd %%st(1), %%st\n\t"
+      "fxch %%st(1)\n\t"
+      "fadd %%st(3), %%st\n\t"
+      "fadd %%st(0), %%st\n\t"
+      "fxch %%st(2)\n\t"
+      "fadd %%st(4), %%st\n\t"
+      "fmul %%st, %%st(2)\n\t"
+      "fmul %%st(0), %%st\n\t"
+      "fxch %%st(1)\n\t"
+      "fmul %%st(0), %%st\n\t"
+      "fsub %%st(1), %%st\n\t"
+      "fxch %%st(1)\n\t"
+      "fstp %%st(0)\n\t"
+      "sub $1, %[rounds]\n\t"
+      "jnz 1b\n\t"
+      "fstpt %[last]\n\t"
+      "fstp %%st(0)\n\t"
+      "fstp %%st(0)\n\t"
+      "fstp %%st(0)"
+      : [rounds] "+r"(rounds), [last] "=m"(last)
+      : [cr] "m"(cr), [ci] "m"(ci), [diff] "m"(diff), [twoZrZi] "m"(twoZrZi)
+      : "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
+  return last;
+}
+
+enum class Kernel { Bare, BareX87, Reference, Shipped };
 
 // Late escapes, no cycles: each kernel runs count - 1 rounds.
 struct LatePoint { long double cr, ci; };
@@ -57,6 +101,9 @@ void BM_Round(benchmark::State& state, Kernel kernel) {
       case Kernel::Bare:
         benchmark::DoNotOptimize(BareRounds(cr, ci, rounds));
         break;
+      case Kernel::BareX87:
+        benchmark::DoNotOptimize(BareRoundsX87(cr, ci, rounds));
+        break;
       case Kernel::Reference:
         benchmark::DoNotOptimize(mandel::EscapeCountReference(cr, ci, 65535));
         break;
@@ -71,6 +118,7 @@ void BM_Round(benchmark::State& state, Kernel kernel) {
                                               benchmark::Counter::kInvert);
 }
 BENCHMARK_CAPTURE(BM_Round, bare, Kernel::Bare)->DenseRange(0, 2);
+BENCHMARK_CAPTURE(BM_Round, bare_x87, Kernel::BareX87)->DenseRange(0, 2);
 BENCHMARK_CAPTURE(BM_Round, reference, Kernel::Reference)->DenseRange(0, 2);
 BENCHMARK_CAPTURE(BM_Round, shipped, Kernel::Shipped)->DenseRange(0, 2);
 

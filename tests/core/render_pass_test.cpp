@@ -58,6 +58,30 @@ RenderRequest View(double centerX, double centerY, double pixelSize, std::int32_
                        AreaGeometry{0, 0, width, height}};
 }
 
+RenderRequest WithColours(RenderRequest r, const ColourParams& colours) {
+  r.Colours = colours;
+  return r;
+}
+
+// Colours whose green channel divides by an interval of 0 at every count but the depth.
+ColourParams NoGreenInterval() {
+  ColourParams c = kDefaultColours;
+  c.GreenInt = 0;
+  return c;
+}
+
+// Colours whose blue channel divides -2^31 by -1 at every odd count.
+ColourParams QuotientOverflow() {
+  ColourParams c = kDefaultColours;
+  c.BlueStep = std::numeric_limits<std::int32_t>::min();
+  c.BlueInt = -1;
+  return c;
+}
+
+// A single-precision centre 30 units below FLT_MAX: with pixel size 2^104, rows more than
+// 30 pixels below the middle overflow.
+constexpr double kNearFltMax = static_cast<double>(FLT_MAX) - 30 * 0x1p104;
+
 template <typename F>
 FaultKind FaultOf(F f) {
   try {
@@ -257,15 +281,6 @@ TEST(DrawMandel, HugeCentreFitsOnlyTheWideFormats) {
 // A fault ends the pass where it arises: the writes before it stay, nothing after it
 // happens, and no status text comes back.
 TEST(DrawMandel, FaultsKeepExactlyThePixelsBeforeThem) {
-  ColourParams noInterval = kDefaultColours;
-  noInterval.GreenInt = 0;
-  ColourParams quotientOverflow = kDefaultColours;
-  quotientOverflow.BlueStep = std::numeric_limits<std::int32_t>::min();
-  quotientOverflow.BlueInt = -1;
-  auto withColours = [](RenderRequest r, const ColourParams& colours) {
-    r.Colours = colours;
-    return r;
-  };
   struct Case {
     const char* what;
     RenderRequest request;
@@ -278,9 +293,9 @@ TEST(DrawMandel, FaultsKeepExactlyThePixelsBeforeThem) {
       {"axis beyond int64", View(0, 0x1p63, 1, 4, 4, 16), FaultKind::InvalidOperation, 0, 0},
       // Axis row 2 at x = -0.5, -0.25, 0, 0.25 is white, each pixel set twice; x = 0.5
       // escapes with count 5 and its colour faults.
-      {"interval 0", withColours(View(0, 0, 0.25, 4, 4, 16), noInterval),
+      {"interval 0", WithColours(View(0, 0, 0.25, 4, 4, 16), NoGreenInterval()),
        FaultKind::IntDivideByZero, 8, 0},
-      {"-2^31 / -1", withColours(View(0, 0, 0.25, 4, 4, 16), quotientOverflow),
+      {"-2^31 / -1", WithColours(View(0, 0, 0.25, 4, 4, 16), QuotientOverflow()),
        FaultKind::IntOverflow, 8, 0},
       // Single precision: FLT_MAX + (c - 5) units overflows from column 6 of the axis row.
       {"column coordinate", View(FLT_MAX, 0, 0x1p104, 10, 10, 16, PrecisionMode::Single),
@@ -318,18 +333,6 @@ void RunPass(Outcome& out, Pass pass) {
 // plain kernel leaves: every write in the same order, the same row ends, the same status,
 // and after a fault the same partial picture.
 TEST(DrawMandel, AnyThreadCountMatchesTheStraightPass) {
-  ColourParams noInterval = kDefaultColours;
-  noInterval.BlueInt = 0;
-  ColourParams quotientOverflow = kDefaultColours;
-  quotientOverflow.RedStep = std::numeric_limits<std::int32_t>::min();
-  quotientOverflow.RedInt = -1;
-  auto withColours = [](RenderRequest r, const ColourParams& colours) {
-    r.Colours = colours;
-    return r;
-  };
-  // A single-precision centre 30 units below FLT_MAX: rows more than 30 pixels below the
-  // middle overflow.
-  const double nearFltMax = static_cast<double>(FLT_MAX) - 30 * 0x1p104;
   struct Case {
     const char* what;
     RenderRequest request;
@@ -351,13 +354,14 @@ TEST(DrawMandel, AnyThreadCountMatchesTheStraightPass) {
       {"no rows", View(0, 0, 1, 6, -1, 8), std::nullopt},
       {"pixel size 0", View(0, 1, 0, 40, 40, 16), FaultKind::FloatDivideByZero},
       {"interval 0, after many rows",
-       withColours(View(-0.3, 0, 0.01, 40, 120, 64), noInterval), FaultKind::IntDivideByZero},
-      {"-2^31 / -1", withColours(View(-0.1, 0, 0.02, 60, 60, 64), quotientOverflow),
+       WithColours(View(-0.3, 0, 0.01, 40, 120, 64), NoGreenInterval()),
+       FaultKind::IntDivideByZero},
+      {"-2^31 / -1", WithColours(View(-0.1, 0, 0.02, 60, 60, 64), QuotientOverflow()),
        FaultKind::IntOverflow},
       {"column coordinate", View(FLT_MAX, 0, 0x1p104, 10, 10, 16, PrecisionMode::Single),
        FaultKind::Overflow},
       {"row coordinate, after many rows",
-       View(0, nearFltMax, 0x1p104, 60, 100, 16, PrecisionMode::Single), FaultKind::Overflow},
+       View(0, kNearFltMax, 0x1p104, 60, 100, 16, PrecisionMode::Single), FaultKind::Overflow},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -377,16 +381,13 @@ TEST(DrawMandel, AnyThreadCountMatchesTheStraightPass) {
   }
 }
 
-// The faults above must really stop a pass part-way, or they would not test the partial
-// picture: these end after many rows and many workers' worth of rows ahead.
+// The late faults above must really stop a pass part-way, or they would not test the
+// partial picture: they end after dozens of rows (55 and 81), more than three workers
+// may compute ahead of the commit.
 TEST(DrawMandel, LateFaultsLeaveManyRows) {
-  ColourParams noInterval = kDefaultColours;
-  noInterval.BlueInt = 0;
-  RenderRequest late = View(-0.3, 0, 0.01, 40, 120, 64);
-  late.Colours = noInterval;
-  const double nearFltMax = static_cast<double>(FLT_MAX) - 30 * 0x1p104;
   for (const RenderRequest& r :
-       {late, View(0, nearFltMax, 0x1p104, 60, 100, 16, PrecisionMode::Single)}) {
+       {WithColours(View(-0.3, 0, 0.01, 40, 120, 64), NoGreenInterval()),
+        View(0, kNearFltMax, 0x1p104, 60, 100, 16, PrecisionMode::Single)}) {
     RecordingSurface s;
     FaultOf([&] { DrawMandel(r, s, 3); });
     EXPECT_GT(s.rowEnds.size(), 20u);

@@ -1,10 +1,16 @@
 #include "numtext.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "checked_arith.h"
+#include "decimal_to_extended.h"
 
 namespace mandel {
 namespace {
@@ -58,6 +64,85 @@ IntConversion ConvertInt(std::string_view t) {
   return {static_cast<std::int32_t>(value), 0};
 }
 
+// A whole text read as a real: either its parts, or the 0-based index of the first
+// character that does not fit (the text's length when it ends where a digit is required).
+struct RealConversion {
+  bool fits = false;
+  std::size_t fail = 0;
+  bool negative = false;
+  std::string_view integer_digits;
+  std::string_view fraction_digits;
+  std::int64_t exponent = 0;
+};
+
+RealConversion ConvertReal(std::string_view t) {
+  RealConversion r;
+  if (t.empty()) return r;
+  std::size_t i = 0;
+  auto fail_at = [&r](std::size_t at) {
+    r.fail = at;
+    return r;
+  };
+  auto digit_run = [&t, &i] {
+    const std::size_t from = i;
+    while (i < t.size() && IsDigit(t[i])) ++i;
+    return t.substr(from, i - from);
+  };
+
+  while (i < t.size() && t[i] == ' ') ++i;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
+    r.negative = t[i++] == '-';
+    if (i == t.size()) return fail_at(i);
+  }
+  r.integer_digits = digit_run();
+  if (i < t.size() && t[i] == '.') {
+    ++i;
+    r.fraction_digits = digit_run();
+  }
+  if (i < t.size() && (t[i] == 'E' || t[i] == 'e')) {
+    ++i;
+    bool exponent_negative = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) exponent_negative = t[i++] == '-';
+    if (i == t.size() || !IsDigit(t[i])) return fail_at(i);
+    // Past 10^15 only the sign of the exponent matters, so it stops growing there.
+    constexpr std::int64_t kExponentCap = 1'000'000'000'000'000;
+    for (const char c : digit_run()) {
+      if (r.exponent < kExponentCap) r.exponent = r.exponent * 10 + (Code(c) - '0');
+    }
+    if (exponent_negative) r.exponent = -r.exponent;
+  }
+  if (i < t.size()) return fail_at(i);
+  r.fits = true;
+  return r;
+}
+
+// The digits before and after the point as one integer, times 10^(exponent - number of
+// digits after the point). From 10^5120 on the value is infinite, up to 10^-5120 it is 0,
+// whatever the digits.
+long double RealValue(const RealConversion& r) {
+  constexpr std::int64_t kPowerLimit = 5120;
+  const std::int64_t power = r.exponent - static_cast<std::int64_t>(r.fraction_digits.size());
+  long double magnitude = 0.0L;
+  if (power >= kPowerLimit) {
+    magnitude = std::numeric_limits<long double>::infinity();
+  } else if (power > -kPowerLimit) {
+    std::string digits;
+    digits.reserve(r.integer_digits.size() + r.fraction_digits.size());
+    digits.append(r.integer_digits).append(r.fraction_digits);
+    magnitude = DecimalToExtended(digits, static_cast<int>(power));
+  }
+  return r.negative ? -magnitude : magnitude;
+}
+
+bool BeginsNumber(char c) { return c == '-' || c == '.' || c == DecimalComma || IsDigit(c); }
+
+// One level of the real reading: the text itself, or a sexagesimal tail after a ':'.
+struct RealLevel {
+  bool converted = false;
+  bool negative = false;
+  long double value = 0.0L;
+};
+
 }  // namespace
 
 std::int32_t ParseInt(const std::string& text) {
@@ -66,6 +151,78 @@ std::int32_t ParseInt(const std::string& text) {
   IntConversion conversion = ConvertInt(t);
   if (!conversion.value) conversion = ConvertInt(t.substr(0, conversion.fail));
   return conversion.value.value_or(0);
+}
+
+// The text is worked on in place. Each sexagesimal tail is a suffix of the text of the
+// level before it, so the levels are walked in a loop over one buffer instead of by
+// recursion: a text of any length costs linear time and no stack.
+long double ParseReal(std::string& text) {
+  enum class Remainder { Blank, Empty, Suffix };
+  Remainder remainder = Remainder::Blank;
+  std::size_t remainder_at = 0;
+  std::size_t start = 0;
+  std::size_t no_comma_before = 0;  // a comma replaced by an outer level lies before this
+  std::vector<RealLevel> levels;
+
+  for (;;) {
+    remainder = Remainder::Blank;
+    while (start < text.size() && !BeginsNumber(text[start])) ++start;
+    if (start == text.size()) {
+      remainder = Remainder::Empty;
+      levels.push_back({});
+      break;
+    }
+
+    const std::size_t comma = text.find(DecimalComma, std::max(start, no_comma_before));
+    if (comma != std::string::npos) text[comma] = '.';
+    no_comma_before = comma == std::string::npos ? text.size() : comma + 1;
+
+    RealLevel level;
+    while (start < text.size() && text[start] == '-') {
+      ++start;
+      level.negative = !level.negative;
+    }
+
+    const std::string_view level_text = std::string_view(text).substr(start);
+    RealConversion conversion = ConvertReal(level_text);
+    if (!conversion.fits && conversion.fail > 0) {
+      std::size_t cut = conversion.fail;
+      // A dangling exponent letter goes to the remainder with what follows it.
+      if (level_text[cut - 1] == 'E' || level_text[cut - 1] == 'e') --cut;
+      remainder = Remainder::Suffix;
+      remainder_at = start + cut;
+      conversion = ConvertReal(level_text.substr(0, cut));
+    }
+    level.converted = conversion.fits;
+    if (conversion.fits) level.value = RealValue(conversion);
+    levels.push_back(level);
+
+    const bool sexagesimal_tail = remainder == Remainder::Suffix &&
+                                  remainder_at + 1 < text.size() && text[remainder_at] == ':' &&
+                                  IsDigit(text[remainder_at + 1]);
+    if (!sexagesimal_tail) break;
+    start = remainder_at;
+  }
+
+  // Each level adds a sixtieth of the one after it, innermost first.
+  long double result = 0.0L;
+  for (std::size_t i = levels.size(); i-- > 0;) {
+    const RealLevel& level = levels[i];
+    long double value = 0.0L;
+    if (level.converted) {
+      value = level.value;
+      if (i + 1 < levels.size()) value = Add(value, Div(result, 60.0L));
+      if (level.negative) value = -value;
+    }
+    result = value;
+  }
+
+  switch (remainder) {
+    case Remainder::Blank: text.assign(1, ' '); break;
+    case Remainder::Empty: text.clear(); break;
+    case Remainder::Suffix: text.erase(0, remainder_at); break;
+  }
+  return result;
 }
 
 }  // namespace mandel

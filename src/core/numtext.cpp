@@ -1,6 +1,7 @@
 #include "numtext.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -143,6 +144,98 @@ struct RealLevel {
   long double value = 0.0L;
 };
 
+// The magnitude up to which reals are written in the scientific form: the extended value
+// nearest 10^-6 (the compiler rounds the literal correctly), zero included.
+constexpr long double kScientificLimit = 1e-6L;
+// From 2^120 on the fixed form would grow past 37 integer digits; such values are written
+// in the short scientific form instead.
+constexpr long double kFixedLimit = 0x1p120L;
+constexpr int kLargestPowerOfTen = 4932;  // 10^4933 is beyond the extended range
+
+long double PowerOfTen(int exponent) { return DecimalToExtended("1", exponent); }
+
+// v = m * 10^k with m in [1, 16), or m = v and k = 0 when `unscaled` or v is 0. Each step
+// divides by the power of ten that the binary exponent suggests (19728 / 65536 is just
+// below log10(2)), in extended precision, until that power is 1.
+struct Scaled {
+  long double m;
+  int k;
+};
+
+Scaled Scale(long double v, bool unscaled) {
+  Scaled r{v, 0};
+  if (unscaled || v == 0) return r;
+  for (;;) {
+    const int s = (std::ilogb(r.m) * 19728) >> 16;  // floor, also for negative exponents
+    if (s == 0) return r;
+    if (s > 0) {
+      r.m = Div(r.m, PowerOfTen(s));
+      r.k += s;
+    } else {
+      // Below 2^-16384 the whole power would overflow; the loop takes the rest next round.
+      const int up = std::min(-s, kLargestPowerOfTen);
+      r.m = Mul(r.m, PowerOfTen(up));
+      r.k -= up;
+    }
+  }
+}
+
+// The digits D0..D18 of round(m * 10^17), with D1 the units of m, rounded to `wanted`
+// digits after D0 (or padded with zeros to that many): wanted + 1 digits from D0 on.
+std::string RoundedDigits(long double m, int wanted) {
+  std::int64_t n = RoundToInt64(Mul(m, 1e17L));
+  std::string d(19, '0');
+  for (int i = 18; i >= 0; --i, n /= 10) d[static_cast<std::size_t>(i)] = static_cast<char>('0' + n % 10);
+  if (wanted >= 18) return d.append(static_cast<std::size_t>(wanted - 18), '0');
+
+  bool carry = d[static_cast<std::size_t>(wanted + 1)] >= '5';
+  d.resize(static_cast<std::size_t>(wanted + 1));
+  // m is below 16, so D0 is '0' or '1' and the carry stops there at the latest.
+  for (std::size_t i = d.size() - 1; carry; --i) {
+    carry = d[i] == '9';
+    d[i] = d[i] == '9' ? '0' : static_cast<char>(d[i] + 1);
+  }
+  return d;
+}
+
+// Width 20 gives 12 significant digits; width 0 gives the 10-character form with 2.
+std::string Scientific(long double magnitude, bool negative, int width) {
+  const int n = std::clamp(width - 8, 2, 18);
+  Scaled scaled = Scale(magnitude, false);
+  std::string digits = RoundedDigits(scaled.m, n);
+  if (digits[0] == '0') {
+    digits.erase(0, 1);
+  } else {
+    ++scaled.k;
+  }
+
+  std::string out(static_cast<std::size_t>(std::max(width - n - 8, 0)), ' ');
+  out += negative ? '-' : ' ';
+  out += digits[0];
+  out += DecimalComma;
+  out.append(digits, 1, static_cast<std::size_t>(n - 1));
+  out += 'E';
+  out += scaled.k < 0 ? '-' : '+';
+  const int exponent = std::abs(scaled.k);
+  for (int unit = 1000; unit > 0; unit /= 10) out += static_cast<char>('0' + exponent / unit % 10);
+  return out;
+}
+
+// All integer digits and exactly 16 decimals; at most 18 (19) significant digits, the
+// places after them are zeros.
+std::string Fixed(long double magnitude, bool negative) {
+  const Scaled scaled = Scale(magnitude, magnitude < 10);
+  std::string digits = RoundedDigits(scaled.m, scaled.k + 17);
+  if (digits[0] == '0') digits.erase(0, 1);
+  const std::size_t integer_length = digits.size() - 16;
+
+  std::string out = negative ? "-" : "";
+  out.append(digits, 0, integer_length);
+  out += DecimalComma;
+  out.append(digits, integer_length);
+  return out;
+}
+
 }  // namespace
 
 std::int32_t ParseInt(const std::string& text) {
@@ -223,6 +316,16 @@ long double ParseReal(std::string& text) {
     case Remainder::Suffix: text.erase(0, remainder_at); break;
   }
   return result;
+}
+
+std::string FormatReal(long double value) {
+  CheckComparable(value);
+  const long double magnitude = std::fabs(value);
+  const bool negative = std::signbit(value);
+  if (magnitude <= kScientificLimit) return Scientific(magnitude, negative, 20);
+  if (std::isinf(magnitude)) return negative ? "-Inf" : "+Inf";
+  if (magnitude >= kFixedLimit) return Scientific(magnitude, negative, 0);
+  return Fixed(magnitude, negative);
 }
 
 }  // namespace mandel

@@ -10,9 +10,9 @@
 namespace mandel {
 namespace {
 
-// The plane coordinate under the middle of `pixelSum` / 2 pixels from the area's corner,
-// for an area `extent` pixels long: the sum is whole, the half is taken as a real so that
-// an odd sum lands between two pixels.
+// The plane coordinate at pixel position pixelSum / 2 on an axis of `extent` pixels whose
+// middle shows `center`. The sum is whole and 64-bit; its half is taken as a real, so an
+// odd sum lands between two pixels.
 double PlaneCoord(double center, std::int64_t pixelSum, std::int32_t extent, double pixelSize) {
   const long double fromMiddle = Div(static_cast<long double>(pixelSum - extent), 2.0L);
   return ToDouble(Add(center, Mul(fromMiddle, pixelSize)));

@@ -1,3 +1,5 @@
+#include <array>
+
 #include <gtest/gtest.h>
 
 #include "fake_window.h"
@@ -8,6 +10,12 @@ namespace mandel {
 namespace {
 
 using testing::FakeWindow;
+using ColourArray = std::array<std::int32_t, 9>;
+
+ColourArray InFieldOrder(const ColourParams& c) {
+  return {c.RedStep, c.GreenStep, c.BlueStep, c.RedInt, c.GreenInt, c.BlueInt,
+          c.RedOffset, c.GreenOffset, c.BlueOffset};
+}
 
 TEST(Initialize, SetsTheViewDefaultsAndLeavesTheShownCentre) {
   FakeWindow window;
@@ -22,16 +30,7 @@ TEST(Initialize, SetsTheViewDefaultsAndLeavesTheShownCentre) {
   EXPECT_EQ(v.MaxIter, 1024);
   EXPECT_EQ(v.NewPixelSize, 5.0 / 611);  // the double nearest to 5/611
   EXPECT_EQ(v.PixelSize, v.NewPixelSize);
-  const ColourParams& c = state.Colours;
-  EXPECT_EQ(c.RedStep, -4);
-  EXPECT_EQ(c.GreenStep, -4);
-  EXPECT_EQ(c.BlueStep, 4);
-  EXPECT_EQ(c.RedInt, 1);
-  EXPECT_EQ(c.GreenInt, 1);
-  EXPECT_EQ(c.BlueInt, 1);
-  EXPECT_EQ(c.RedOffset, 255);
-  EXPECT_EQ(c.GreenOffset, 255);
-  EXPECT_EQ(c.BlueOffset, 0);
+  EXPECT_EQ(InFieldOrder(state.Colours), (ColourArray{-4, -4, 4, 1, 1, 1, 255, 255, 0}));
   EXPECT_EQ(window.texts.at(Field::Status), "Status");  // writes no control
 }
 
@@ -48,20 +47,16 @@ TEST(Initialize, ReadsEachColourParameterFromItsOwnField) {
   window.texts[Field::BlueOffsetEdit] = "19";
   MandelState state{};
   Initialize(state, window);
-  const ColourParams& c = state.Colours;
-  EXPECT_EQ(c.RedStep, 11);
-  EXPECT_EQ(c.GreenStep, 12);
-  EXPECT_EQ(c.BlueStep, 13);
-  EXPECT_EQ(c.RedInt, 14);
-  EXPECT_EQ(c.GreenInt, 15);
-  EXPECT_EQ(c.BlueInt, 16);
-  EXPECT_EQ(c.RedOffset, 17);
-  EXPECT_EQ(c.GreenOffset, 18);
-  EXPECT_EQ(c.BlueOffset, 19);
+  EXPECT_EQ(InFieldOrder(state.Colours), (ColourArray{11, 12, 13, 14, 15, 16, 17, 18, 19}));
 }
 
 TEST(ColourFieldExit, StoresWhatTheTextGivesWithoutBringingItIntoRange) {
-  struct Case { Field field; const char* text; std::int32_t ColourParams::*param; std::int32_t want; };
+  struct Case {
+    Field field;
+    const char* text;
+    std::int32_t ColourParams::*param;
+    std::int32_t want;
+  };
   const Case kCases[] = {
       {Field::RedOffsetEdit, "300", &ColourParams::RedOffset, 300},
       {Field::GreenIntEdit, "0", &ColourParams::GreenInt, 0},

@@ -1,0 +1,95 @@
+#include "render_pass.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "checked_arith.h"
+
+namespace mandel {
+
+std::optional<std::int32_t> RowPlan::Mirror(std::int32_t row) const {
+  // Outside 0..Height the mirror of a row inside lies outside too (a far axis may sit at
+  // the int64 limits, where 2 * Axis would overflow).
+  if (Axis < 0 || Axis > Height) return std::nullopt;
+  const std::int64_t m = 2 * Axis - row;
+  if (m < 0 || m > Height) return std::nullopt;
+  return static_cast<std::int32_t>(m);
+}
+
+RowPlan PlanRows(double centerY, double pixelSize, std::int32_t height) {
+  const long double q = Div(centerY, pixelSize);
+  const std::int64_t r = RoundToInt64(q);
+  const std::int64_t half = height / 2;
+  std::int64_t axis;
+  if (__builtin_sub_overflow(half, r, &axis)) {
+    axis = r < 0 ? std::numeric_limits<std::int64_t>::max()
+                 : std::numeric_limits<std::int64_t>::min();
+  }
+  RowPlan plan{axis, height, 0, 1, 0};
+  if (0 < axis && axis < height) {
+    plan.First = static_cast<std::int32_t>(axis);
+    // Walk toward the farther edge: its rows mirror onto all of the nearer side.
+    if (half < axis) plan.Step = -1;
+  }
+  if (height >= 0) plan.Count = plan.Step < 0 ? plan.First + 1 : height - plan.First + 1;
+  return plan;
+}
+
+ComputedRow ComputeRow(const RenderRequest& request, std::int32_t row) {
+  const std::int32_t width = request.Area.Width;
+  ComputedRow out{row, {}, std::nullopt};
+  out.Counts.reserve(width >= 0 ? static_cast<std::size_t>(width) + 1 : 0);
+  // Halves taken as reals: with an odd size no row or column sits on the centre.
+  const long double halfHeight = static_cast<long double>(request.Area.Height) / 2;
+  const long double halfWidth = static_cast<long double>(width) / 2;
+  try {
+    const long double y =
+        SampleCoord(request.CenterY, row - halfHeight, request.PixelSize, request.Mode);
+    for (std::int32_t c = 0; c <= width; ++c) {
+      const long double x =
+          SampleCoord(request.CenterX, c - halfWidth, request.PixelSize, request.Mode);
+      out.Counts.push_back(EscapeCount(x, y, request.MaxIter));
+    }
+  } catch (const ArithmeticFault& fault) {
+    out.Fault = fault.kind();
+  }
+  return out;
+}
+
+std::uint16_t CommitRow(const RenderRequest& request, const RowPlan& plan,
+                        const ComputedRow& row, PixelSurface& surface) {
+  const AreaGeometry& area = request.Area;
+  const std::optional<std::int32_t> mirror = plan.Mirror(row.Row);
+  std::uint16_t largest = 0;
+  const auto columns = static_cast<std::int32_t>(row.Counts.size());
+  for (std::int32_t c = 0; c < columns; ++c) {
+    const std::uint16_t n = row.Counts[c];
+    largest = std::max(largest, n);
+    const std::uint32_t colour = CountToColor(n, request.MaxIter, request.Colours);
+    surface.SetPixel(area.Left + c, area.Top + row.Row, colour);
+    // On the axis row the mirror is the row itself and every pixel is set twice.
+    if (mirror) surface.SetPixel(area.Left + c, area.Top + *mirror, colour);
+  }
+  if (row.Fault) throw ArithmeticFault(*row.Fault);
+  surface.RowPainted();
+  return largest;
+}
+
+std::string FormatCount(std::int32_t value, std::int32_t width) {
+  std::string digits = std::to_string(value);
+  const auto padded = static_cast<std::size_t>(std::clamp(width, 0, 255));
+  if (digits.size() < padded) digits.insert(0, padded - digits.size(), ' ');
+  return digits;
+}
+
+std::string DrawMandel(const RenderRequest& request, PixelSurface& surface) {
+  const RowPlan plan = PlanRows(request.CenterY, request.PixelSize, request.Area.Height);
+  std::uint16_t largest = 0;
+  for (std::int32_t i = 0; i < plan.Count; ++i) {
+    const ComputedRow row = ComputeRow(request, plan.Row(i));
+    largest = std::max(largest, CommitRow(request, plan, row, surface));
+  }
+  return "finished " + FormatCount(largest, 5);
+}
+
+}  // namespace mandel

@@ -1,0 +1,288 @@
+#include <cfloat>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fault.h"
+#include "fractal.h"
+#include "image_surface.h"
+#include "render_pass.h"
+
+namespace mandel {
+namespace {
+
+constexpr ColourParams kDefaultColours{-4, -4, 4, 1, 1, 1, 255, 255, 0};
+constexpr std::int64_t kMaxInt64 = std::numeric_limits<std::int64_t>::max();
+const double kDefaultPixelSize = 5.0 / 611;
+
+struct Write {
+  std::int32_t x, y;
+  std::uint32_t colour;
+};
+
+// Records every pixel write and every end of a row, in order.
+class RecordingSurface : public PixelSurface {
+ public:
+  void SetPixel(std::int32_t x, std::int32_t y, std::uint32_t colour) override {
+    writes.push_back({x, y, colour});
+  }
+  void InvertPixel(std::int32_t, std::int32_t) override { ADD_FAILURE() << "the pass inverted"; }
+  void RowPainted() override { rowEnds.push_back(writes.size()); }
+
+  std::vector<Write> writes;
+  std::vector<std::size_t> rowEnds;  // writes.size() at each RowPainted
+};
+
+RenderRequest View(double centerX, double centerY, double pixelSize, std::int32_t width,
+                   std::int32_t height, std::uint16_t maxIter,
+                   PrecisionMode mode = PrecisionMode::Extended) {
+  return RenderRequest{centerX, centerY, pixelSize, maxIter, kDefaultColours, mode,
+                       AreaGeometry{0, 0, width, height}};
+}
+
+template <typename F>
+FaultKind FaultOf(F f) {
+  try {
+    f();
+  } catch (const ArithmeticFault& e) {
+    return e.kind();
+  }
+  ADD_FAILURE() << "no fault";
+  return FaultKind::Overflow;
+}
+
+// Checks the whole write stream: each computed row in order, every column 0..width left to
+// right, the pixel and then (when inside) its mirror pixel in the same colour, one
+// RowPainted per row; and that the rows and mirrors together cover the whole area.
+void ExpectRows(const RecordingSurface& s, const RenderRequest& r,
+                const std::vector<std::int32_t>& rows,
+                const std::function<std::optional<std::int32_t>(std::int32_t)>& mirrorOf) {
+  const AreaGeometry& a = r.Area;
+  ASSERT_EQ(s.rowEnds.size(), rows.size());
+  std::size_t w = 0;
+  std::map<std::pair<int, int>, int> times;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const std::optional<std::int32_t> mirror = mirrorOf(rows[i]);
+    for (std::int32_t c = 0; c <= a.Width; ++c) {
+      ASSERT_LT(w, s.writes.size());
+      const Write& pixel = s.writes[w++];
+      ASSERT_EQ(pixel.x, a.Left + c) << "row " << rows[i];
+      ASSERT_EQ(pixel.y, a.Top + rows[i]) << "column " << c;
+      ++times[{pixel.x, pixel.y}];
+      if (mirror) {
+        ASSERT_LT(w, s.writes.size());
+        const Write& m = s.writes[w++];
+        ASSERT_EQ(m.x, pixel.x);
+        ASSERT_EQ(m.y, a.Top + *mirror) << "mirror of row " << rows[i];
+        ASSERT_EQ(m.colour, pixel.colour);
+        ++times[{m.x, m.y}];
+      }
+    }
+    ASSERT_EQ(s.rowEnds[i], w) << "RowPainted after row " << rows[i];
+  }
+  EXPECT_EQ(w, s.writes.size());
+  EXPECT_EQ(times.size(), static_cast<std::size_t>(a.Width + 1) * (a.Height + 1));
+}
+
+std::vector<std::int32_t> Rows(std::int32_t first, std::int32_t last) {
+  std::vector<std::int32_t> rows;
+  for (std::int32_t r = first;; r += first <= last ? 1 : -1) {
+    rows.push_back(r);
+    if (r == last) break;
+  }
+  return rows;
+}
+
+TEST(PlanRows, AxisStartAndDirection) {
+  struct Case { double centerY, pixelSize; std::int32_t height; std::int64_t axis; std::int32_t first, step, count; };
+  const Case kCases[] = {
+      {0.0, kDefaultPixelSize, 610, 305, 305, 1, 306},
+      {0.0, kDefaultPixelSize, 611, 305, 305, 1, 307},
+      {-100.0 / 128, 1.0 / 128, 610, 405, 405, -1, 406},  // upward
+      {2.5, 1.0, 10, 3, 3, 1, 8},                        // R = 2 (ties to even)
+      {3.5, 1.0, 10, 1, 1, 1, 10},                       // R = 4
+      {-2.5, 1.0, 10, 7, 7, -1, 8},                      // R = -2
+      {0.4, 0.2, 10, 3, 3, 1, 8},                        // 0.4 / 0.2 in extended is 2
+      {5.0, 1.0, 10, 0, 0, 1, 11},                       // the axis on row 0 is outside
+      {-5.0, 1.0, 10, 10, 0, 1, 11},                     // and so is the axis on row H
+      {0x1p40, 1.0, 10, 5 - (std::int64_t{1} << 40), 0, 1, 11},
+      {-0x1p31, 1.0, 10, 5 + (std::int64_t{1} << 31), 0, 1, 11},
+      {-0x1p63, 1.0, 10, kMaxInt64, 0, 1, 11},           // 5 + 2^63 saturates
+      {0.0, 1.0, 0, 0, 0, 1, 1},
+      {0.0, 1.0, 1, 0, 0, 1, 2},
+      {0.0, 1.0, -1, 0, 0, 1, 0},                        // no rows at all
+  };
+  for (const auto& c : kCases) {
+    const RowPlan p = PlanRows(c.centerY, c.pixelSize, c.height);
+    EXPECT_EQ(p.Axis, c.axis) << c.centerY << " / " << c.pixelSize << ", H " << c.height;
+    EXPECT_EQ(p.First, c.first) << c.centerY << " / " << c.pixelSize;
+    EXPECT_EQ(p.Step, c.step) << c.centerY << " / " << c.pixelSize;
+    EXPECT_EQ(p.Count, c.count) << c.centerY << " / " << c.pixelSize;
+  }
+}
+
+TEST(PlanRows, MirrorRows) {
+  struct Case { double centerY; std::int32_t height, row; std::optional<std::int32_t> want; };
+  const Case kCases[] = {
+      {0.0, 610, 305, 305}, {0.0, 610, 306, 304}, {0.0, 610, 610, 0},
+      {0.0, 611, 610, 0}, {0.0, 611, 611, std::nullopt},
+      {-100.0, 610, 405, 405}, {-100.0, 610, 200, 610}, {-100.0, 610, 199, std::nullopt},
+      {5.0, 10, 0, 0}, {5.0, 10, 1, std::nullopt},      // axis on row 0
+      {-5.0, 10, 10, 10}, {-5.0, 10, 9, std::nullopt},  // axis on row H
+      {0x1p40, 10, 0, std::nullopt}, {-0x1p63, 10, 10, std::nullopt},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(PlanRows(c.centerY, 1.0, c.height).Mirror(c.row), c.want)
+        << c.centerY << ", H " << c.height << ", row " << c.row;
+  }
+}
+
+TEST(DrawMandel, AxisInTheMiddleMirrorsTheUpperHalf) {
+  for (const std::int32_t size : {610, 611}) {
+    SCOPED_TRACE(size);
+    const RenderRequest r = View(0, 0, kDefaultPixelSize, size, size, 64);
+    RecordingSurface s;
+    EXPECT_EQ(DrawMandel(r, s), "finished    64");
+    // rows 305..H are computed, 304..0 are their mirrors; 611 has no mirror for row 611
+    ExpectRows(s, r, Rows(305, size), [size](std::int32_t row) -> std::optional<std::int32_t> {
+      if (610 - row < 0 || 610 - row > size) return std::nullopt;
+      return 610 - row;
+    });
+    const std::size_t computed = size - 305 + 1;
+    EXPECT_EQ(s.writes.size(), (computed + 306) * (size + 1));
+  }
+}
+
+TEST(DrawMandel, DefaultViewColours) {
+  const RenderRequest r = View(0, 0, kDefaultPixelSize, 611, 611, 1024);
+  ImageSurface image(612, 612);
+  EXPECT_EQ(DrawMandel(r, image), "finished  1024");
+  struct Case { std::int32_t x, y; std::uint32_t want; };
+  constexpr Case kCases[] = {
+      {0, 305, 0x0004FBFB},    // -2.5: out at once
+      {0, 0, 0x0004FBFB},      // a corner
+      {611, 611, 0x0004FBFB},  // the extra last row and column are painted too
+      {305, 305, White},       // c near 0
+      {183, 305, White},       // c near -1
+      {452, 305, 0x0008F7F7},  // c near 1.2: z1 escapes, count 2
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(image.Pixel(c.x, c.y), c.want) << c.x << ", " << c.y;
+  }
+}
+
+TEST(DrawMandel, UpwardFromAnAxisBelowTheMiddle) {
+  const RenderRequest r = View(-0.5, -100.0 / 128, 1.0 / 128, 200, 610, 32);
+  RecordingSurface s;
+  EXPECT_EQ(DrawMandel(r, s), "finished    32");
+  ExpectRows(s, r, Rows(405, 0), [](std::int32_t row) -> std::optional<std::int32_t> {
+    if (810 - row > 610) return std::nullopt;
+    return 810 - row;
+  });
+}
+
+TEST(DrawMandel, AxisOnTheEdgeOrFarAwayPaintsTopDown) {
+  struct Case { double centerY; std::optional<std::int32_t> twiceRow; };
+  const Case kCases[] = {
+      {5.0, 0},             // axis on row 0: row 0 is its own mirror
+      {-5.0, 10},           // axis on row H
+      {0x1p31, std::nullopt},
+      {-0x1p62, std::nullopt},
+      {-0x1p63, std::nullopt},  // the axis row does not fit 64 bits
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.centerY);
+    const RenderRequest r = View(10, c.centerY, 1.0, 6, 10, 8);
+    RecordingSurface s;
+    EXPECT_EQ(DrawMandel(r, s), "finished     1");  // |c| >= 7 everywhere here
+    ExpectRows(s, r, Rows(0, 10), [&c](std::int32_t row) -> std::optional<std::int32_t> {
+      if (row == c.twiceRow) return row;
+      return std::nullopt;
+    });
+  }
+}
+
+TEST(DrawMandel, DepthZeroAndOne) {
+  struct Case { std::uint16_t maxIter; std::uint32_t colour; };
+  constexpr Case kCases[] = {{1, White}, {0, 0x0004FBFB}};
+  for (const auto& c : kCases) {
+    RecordingSurface s;
+    EXPECT_EQ(DrawMandel(View(0, 0, kDefaultPixelSize, 20, 20, c.maxIter), s), "finished     1");
+    for (const Write& w : s.writes) ASSERT_EQ(w.colour, c.colour) << "depth " << c.maxIter;
+  }
+}
+
+TEST(DrawMandel, OffsetsPixelsByTheAreasPlace) {
+  RenderRequest r = View(0, 0, 0.25, 4, 4, 16);
+  r.Area.Left = 3;
+  r.Area.Top = -7;
+  RecordingSurface s;
+  EXPECT_EQ(DrawMandel(r, s), "finished    16");
+  ExpectRows(s, r, Rows(2, 4), [](std::int32_t row) { return std::optional(4 - row); });
+}
+
+TEST(DrawMandel, HugeCentreFitsOnlyTheWideFormats) {
+  for (const PrecisionMode mode : {PrecisionMode::Double, PrecisionMode::Extended}) {
+    RecordingSurface s;
+    EXPECT_EQ(DrawMandel(View(1e39, 0, kDefaultPixelSize, 10, 10, 1024, mode), s),
+              "finished     1");
+    EXPECT_EQ(s.writes.size(), 2u * 6 * 11);  // rows 5..10 and their mirrors
+  }
+  for (const PrecisionMode mode : {PrecisionMode::Single, PrecisionMode::Real48}) {
+    RecordingSurface s;
+    EXPECT_EQ(FaultOf([&] { DrawMandel(View(1e39, 0, kDefaultPixelSize, 10, 10, 1024, mode), s); }),
+              FaultKind::Overflow);
+    EXPECT_TRUE(s.writes.empty());  // the first pixel's coordinate
+  }
+}
+
+// A fault ends the pass where it arises: the writes before it stay, nothing after it
+// happens, and no status text comes back.
+TEST(DrawMandel, FaultsKeepExactlyThePixelsBeforeThem) {
+  ColourParams noInterval = kDefaultColours;
+  noInterval.GreenInt = 0;
+  ColourParams quotientOverflow = kDefaultColours;
+  quotientOverflow.BlueStep = std::numeric_limits<std::int32_t>::min();
+  quotientOverflow.BlueInt = -1;
+  auto withColours = [](RenderRequest r, const ColourParams& colours) {
+    r.Colours = colours;
+    return r;
+  };
+  struct Case {
+    const char* what;
+    RenderRequest request;
+    FaultKind want;
+    std::size_t writes, rows;
+  };
+  const Case kCases[] = {
+      {"pixel size 0", View(0, 1, 0, 4, 4, 16), FaultKind::FloatDivideByZero, 0, 0},
+      {"0 / 0", View(0, 0, 0, 4, 4, 16), FaultKind::InvalidOperation, 0, 0},
+      {"axis beyond int64", View(0, 0x1p63, 1, 4, 4, 16), FaultKind::InvalidOperation, 0, 0},
+      // Axis row 2 at x = -0.5, -0.25, 0, 0.25 is white, each pixel set twice; x = 0.5
+      // escapes with count 5 and its colour faults.
+      {"interval 0", withColours(View(0, 0, 0.25, 4, 4, 16), noInterval),
+       FaultKind::IntDivideByZero, 8, 0},
+      {"-2^31 / -1", withColours(View(0, 0, 0.25, 4, 4, 16), quotientOverflow),
+       FaultKind::IntOverflow, 8, 0},
+      // Single precision: FLT_MAX + (c - 5) units overflows from column 6 of the axis row.
+      {"column coordinate", View(FLT_MAX, 0, 0x1p104, 10, 10, 16, PrecisionMode::Single),
+       FaultKind::Overflow, 12, 0},
+      // The axis is far above; rows 0..5 fit single precision, row 6's coordinate does not.
+      {"row coordinate", View(0, FLT_MAX, 0x1p104, 10, 10, 16, PrecisionMode::Single),
+       FaultKind::Overflow, 66, 6},
+  };
+  for (const auto& c : kCases) {
+    RecordingSurface s;
+    EXPECT_EQ(FaultOf([&] { DrawMandel(c.request, s); }), c.want) << c.what;
+    EXPECT_EQ(s.writes.size(), c.writes) << c.what;
+    EXPECT_EQ(s.rowEnds.size(), c.rows) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace mandel

@@ -72,7 +72,8 @@ class BigNat {
   void Subtract(const BigNat& other) {
     std::uint32_t borrow = 0;
     for (std::size_t i = 0; i < limbs_.size() && (i < other.limbs_.size() || borrow != 0); ++i) {
-      const std::uint64_t sub = std::uint64_t{i < other.limbs_.size() ? other.limbs_[i] : 0} + borrow;
+      const std::uint64_t sub =
+          std::uint64_t{i < other.limbs_.size() ? other.limbs_[i] : 0u} + borrow;
       borrow = limbs_[i] < sub ? 1 : 0;
       limbs_[i] = static_cast<std::uint32_t>(limbs_[i] - sub);
     }

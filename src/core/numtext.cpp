@@ -185,7 +185,7 @@ Scaled Scale(long double v, bool unscaled) {
 std::string RoundedDigits(long double m, int wanted) {
   std::int64_t n = RoundToInt64(Mul(m, 1e17L));
   std::string d(19, '0');
-  for (int i = 18; i >= 0; --i, n /= 10) d[static_cast<std::size_t>(i)] = static_cast<char>('0' + n % 10);
+  for (std::size_t i = d.size(); i-- > 0; n /= 10) d[i] = static_cast<char>('0' + n % 10);
   if (wanted >= 18) return d.append(static_cast<std::size_t>(wanted - 18), '0');
 
   bool carry = d[static_cast<std::size_t>(wanted + 1)] >= '5';

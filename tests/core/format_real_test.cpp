@@ -2,10 +2,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <iomanip>
 #include <limits>
 #include <random>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -13,17 +11,12 @@
 #include "checked_arith.h"
 #include "fault.h"
 #include "numtext.h"
+#include "show_extended.h"
 
 namespace mandel {
 namespace {
 
 constexpr long double kInf = std::numeric_limits<long double>::infinity();
-
-std::string Show(long double v) {
-  std::ostringstream out;
-  out << std::setprecision(21) << v;
-  return out.str();
-}
 
 struct FormatCase {
   long double value;
@@ -31,7 +24,7 @@ struct FormatCase {
 };
 
 void ExpectTexts(const std::initializer_list<FormatCase>& cases) {
-  for (const FormatCase& c : cases) EXPECT_EQ(FormatReal(c.value), c.text) << Show(c.value);
+  for (const FormatCase& c : cases) EXPECT_EQ(FormatReal(c.value), c.text) << ShowExtended(c.value);
 }
 
 // The values are doubles unless they carry an L.
@@ -166,7 +159,7 @@ void ExpectReadsBack(long double v) {
   const bool fixed = text.find('E') == std::string::npos;
   const long double tolerance = (fixed ? 0.55L * unit + 4e-18L * magnitude : unit) +
                                 4 * (std::nextafter(magnitude, kInf) - magnitude);
-  EXPECT_LE(std::fabs(back - v), tolerance) << Show(v) << " -> " << text << " -> " << Show(back);
+  EXPECT_LE(std::fabs(back - v), tolerance) << ShowExtended(v) << " -> " << text << " -> " << ShowExtended(back);
 
   // From 1 on, the fixed form shows at least 17 significant digits: enough to give back
   // every double exactly.
@@ -194,7 +187,8 @@ TEST(FormatReal, ReadsBackToThePrecisionItShows) {
   // Extended values over the whole range, subnormals included.
   std::uniform_int_distribution<int> exponent(-16445, 16383);
   for (int i = 0; i < 5000; ++i) {
-    const long double significand = std::ldexp(static_cast<long double>(random() | (1ull << 63)), -63);
+    const long double significand =
+        std::ldexp(static_cast<long double>(random() | (1ull << 63)), -63);
     const long double v = std::ldexp(significand, exponent(random));
     ExpectReadsBack(i % 2 == 0 ? v : -v);
   }

@@ -2,33 +2,27 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
-#include <iomanip>
 #include <limits>
 #include <locale.h>
 #include <random>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "fault.h"
 #include "numtext.h"
+#include "show_extended.h"
 
 namespace mandel {
 namespace {
 
 constexpr long double kInf = std::numeric_limits<long double>::infinity();
 
-std::string Show(long double v) {
-  std::ostringstream out;
-  out << std::setprecision(21) << v;
-  return out.str();
-}
-
 // Equal as values, with the sign of a zero counted.
 ::testing::AssertionResult Same(long double got, long double want) {
   if (got == want && std::signbit(got) == std::signbit(want)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "got " << Show(got) << ", want " << Show(want);
+  return ::testing::AssertionFailure() << "got " << ShowExtended(got) << ", want "
+                                       << ShowExtended(want);
 }
 
 struct RealCase {
@@ -253,6 +247,37 @@ TEST(ParseReal, AgreesWithACorrectlyRoundedReader) {
   }
   EXPECT_GT(faults, 0);  // the exponents reach past the top of the range
   freelocale(c_locale);
+}
+
+// Texts built from the characters that matter to the readers, and a few that do not:
+// both readers return, ParseReal faults only for overflow or an invalid sum of
+// infinities, and its remainder is a blank, empty, or a tail of the text in which
+// commas may have become points.
+TEST(ParseReal, AnyTextGivesAValueAndATailOfItself) {
+  const std::string alphabet = std::string("0123456789.,-+eE: x$\x80\xff\t", 23) + '\0';
+  std::mt19937_64 random(7);
+  std::uniform_int_distribution<std::size_t> length(0, 24);
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+  for (int round = 0; round < 50000; ++round) {
+    std::string original;
+    for (std::size_t n = length(random); n > 0; --n) original += alphabet[pick(random)];
+    ParseInt(original);
+    std::string text = original;
+    try {
+      ParseReal(text);
+    } catch (const ArithmeticFault& e) {
+      EXPECT_TRUE(e.kind() == FaultKind::Overflow || e.kind() == FaultKind::InvalidOperation)
+          << original;
+      continue;
+    }
+    if (text == " " || text.empty()) continue;
+    ASSERT_LE(text.size(), original.size()) << original;
+    std::string tail = original.substr(original.size() - text.size());
+    for (std::size_t i = 0; i < tail.size(); ++i) {
+      if (tail[i] == ',' && text[i] == '.') tail[i] = '.';
+    }
+    EXPECT_EQ(text, tail) << '"' << original << '"';
+  }
 }
 
 }  // namespace

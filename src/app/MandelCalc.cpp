@@ -18,6 +18,11 @@
 
 TMandel* Mandel = nullptr;
 
+namespace {
+constexpr QSize kDesignedSize(1032, 742);
+constexpr QPoint kDesignedPosition(-4, -4);
+}  // namespace
+
 void DisableScreenScaling() { qputenv("QT_ENABLE_HIGHDPI_SCALING", "0"); }
 
 TMandel::TMandel() : picture_(*this) {
@@ -38,10 +43,10 @@ TMandel::TMandel() : picture_(*this) {
   BindEvents();
   Initialize();
 
-  // 1032 x 742 with the frame: the frame's part is taken off once the window system has
-  // put one round the window (see MatchFrameSize).
-  resize(1032, 742);
-  move(-4, -4);
+  // The design's size includes the frame: its part is taken off once the window system
+  // has put one round the window (see MatchFrameSize).
+  resize(kDesignedSize);
+  move(kDesignedPosition);
   picture_.Reset(size(), palette.color(QPalette::Window),
                  QRect(area_.Left, area_.Top, area_.Width, area_.Height));
 }
@@ -179,11 +184,15 @@ mandel::PixelSurface& TMandel::Surface() { return picture_; }
 void TMandel::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.drawImage(event->rect(), picture_.Image(), event->rect());
-  if (!frameMatched_) {
-    frameMatched_ = true;
+  // A window manager puts its frame round the window after the first show; by the first
+  // paint it is known.
+  if (!frameCheckScheduled_) {
+    frameCheckScheduled_ = true;
     QTimer::singleShot(0, this, &TMandel::MatchFrameSize);
   }
 }
+
+void TMandel::showEvent(QShowEvent*) { MatchFrameSize(); }
 
 void TMandel::resizeEvent(QResizeEvent*) {
   if (commandDepth_ > 0) {
@@ -203,13 +212,16 @@ void TMandel::FitToWindow() {
   update();
 }
 
-// The window system reports the frame once the window is on the screen; then the
-// window's outer size becomes the design's 1032 x 742.
+// Once the window system reports a frame, the window's outer size becomes the design's,
+// unless the window has been resized meanwhile.
 void TMandel::MatchFrameSize() {
-  if (!windowHandle()) return;
+  if (frameMatched_ || !windowHandle()) return;
   const QMargins frame = windowHandle()->frameMargins();
   if (frame.isNull()) return;
-  resize(1032 - frame.left() - frame.right(), 742 - frame.top() - frame.bottom());
+  frameMatched_ = true;
+  if (size() != kDesignedSize) return;
+  resize(kDesignedSize.shrunkBy(frame));
+  move(kDesignedPosition);
 }
 
 void TMandel::closeEvent(QCloseEvent* event) {

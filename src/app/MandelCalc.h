@@ -96,6 +96,7 @@ class TMandel : public QWidget, public mandel::WindowPort {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -119,6 +120,7 @@ class TMandel : public QWidget, public mandel::WindowPort {
   bool resizePending_ = false;
   bool closePending_ = false;
   bool frameMatched_ = false;
+  bool frameCheckScheduled_ = false;
 };
 
 // The one main window of the program, while it exists.

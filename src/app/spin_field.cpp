@@ -64,9 +64,10 @@ void TSpinEdit::keyPressEvent(QKeyEvent* event) {
       break;
   }
   const QString typed = event->text();
-  // Keys that type nothing, and control characters (Backspace, the Ctrl shortcuts of
-  // copy and paste), go to the text as they come.
-  const bool control = typed.isEmpty() || typed[0] < u' ' || typed[0] == u'\x7f';
+  // Keys that type nothing, control characters (Backspace) and Ctrl shortcuts (copy,
+  // paste, select all) go to the text as they come.
+  const bool control = typed.isEmpty() || typed[0] < u' ' || typed[0] == u'\x7f' ||
+                       event->modifiers().testFlag(Qt::ControlModifier);
   const QString allowed = QStringLiteral("0123456789+-") + QLocale().decimalPoint();
   if (!control && (typed.size() != 1 || !allowed.contains(typed[0]))) {
     QApplication::beep();

@@ -19,6 +19,7 @@
 
 #include "MandelCalc.h"
 #include "drawing_area.h"
+#include "fault.h"
 #include "numtext.h"
 #include "spin_field.h"
 
@@ -84,9 +85,10 @@ void Type(QWidget* field, const QString& text) {
 
 QSet<QPoint> SquareOutline(QPoint a, QPoint b, QPoint offset) {
   QSet<QPoint> outline;
-  const QRect square = QRect(a, b).normalized();
-  for (int x = square.left(); x <= square.right(); ++x) outline << QPoint(x, a.y()) + offset << QPoint(x, b.y()) + offset;
-  for (int y = square.top(); y <= square.bottom(); ++y) outline << QPoint(a.x(), y) + offset << QPoint(b.x(), y) + offset;
+  for (int x = std::min(a.x(), b.x()); x <= std::max(a.x(), b.x()); ++x)
+    outline << QPoint(x, a.y()) + offset << QPoint(x, b.y()) + offset;
+  for (int y = std::min(a.y(), b.y()); y <= std::max(a.y(), b.y()); ++y)
+    outline << QPoint(a.x(), y) + offset << QPoint(b.x(), y) + offset;
   return outline;
 }
 
@@ -167,7 +169,7 @@ class WindowCommandsTest : public QObject {
   }
 
   void thePassShowsItsStatusFirstAndThenRowsAsTheyCome() {
-    TMandel& w = Open(QSize(640, 304), "1024");
+    TMandel& w = Open(QSize(1032, 742), "2048");
     const QRgb face = w.Picture().pixel(0, 0);
     const QRect area = AreaRect();
     // The column just right of the area turns from the face colour as rows are painted.
@@ -403,7 +405,11 @@ class WindowCommandsTest : public QObject {
     QCOMPARE(w.Picture().pixel(area.right() + 1, area.top() + 150), qRgb(255, 255, 255));
     QCOMPARE(w.Picture().pixel(area.right() + 1, area.top()), face);
 
-    // The window goes on: a valid interval, and the next pass runs to its end.
+    // The window goes on: a valid interval, and the next pass runs to its end. (The
+    // offscreen platform does not give the window back its activation when the box
+    // closes, as a window manager does.)
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
     Type(w.GreenIntEdit, "1");
     Expected repaired;
     const QString second = FaultBoxDuring([&] { ClickRedraw(&repaired); });
@@ -431,7 +437,9 @@ class WindowCommandsTest : public QObject {
       for (int x = 0; x < w.Picture().width(); ++x)
         if (w.Picture().pixel(x, y) != (AreaRect().contains(x, y) ? qRgb(255, 255, 255) : face))
           QFAIL(qPrintable(QString("pixel %1,%2").arg(x).arg(y)));
-    QCOMPARE(w.State().View.PixelSize, static_cast<double>(5.0L / 400));
+    // Both views take the side length that the drag wrote over the new width.
+    std::string side = w.EditLen->text().toStdString();
+    QCOMPARE(w.State().View.PixelSize, static_cast<double>(mandel::ParseReal(side) / 400));
   }
 
   void aCoveredWindowKeepsItsPicture() {

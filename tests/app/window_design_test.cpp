@@ -7,8 +7,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolButton>
 
 #include "MandelCalc.h"
 #include "arrow_glyph.h"
@@ -46,9 +48,9 @@ class WindowDesignTest : public QObject {
     QCOMPARE(Mandel, window_);
     QCOMPARE(window_->windowTitle(), QString("Mandel"));
     QVERIFY(window_->isWindow());
-    // Without a frame (the offscreen platform has none) the client area is the whole
-    // 1032 x 742.
-    QCOMPARE(window_->size(), QSize(1032, 742));
+    // The offscreen platform draws a frame of 2 pixels round the window.
+    QCOMPARE(window_->frameGeometry().size(), QSize(1032, 742));
+    QCOMPARE(window_->size(), QSize(1028, 738));
     QCOMPARE(window_->palette().color(QPalette::Window), window_->palette().color(QPalette::Button));
   }
 
@@ -63,8 +65,8 @@ class WindowDesignTest : public QObject {
       QTest::newRow(name) << QString(name) << QString(kind) << QString(parent) << geometry << caption;
     };
     // The drawing area has already been fitted to the window: 2 pixels from the top, the
-    // bottom and the right edge of the 1032 x 742 client area.
-    row("Mandelbrot", "TDrawingArea", "", QRect(292, 2, 738, 738), "");
+    // bottom and the right edge of the 1028 x 738 client area.
+    row("Mandelbrot", "TDrawingArea", "", QRect(292, 2, 734, 734), "");
     row("Status", "QLabel", "", QRect(9, 8, 30, 13), "Status");
     row("StartButton", "QPushButton", "", QRect(19, 520, 62, 25), "Redraw");
     row("EditX", "QLineEdit", "", QRect(101, 25, 172, 21), "0,0");
@@ -139,8 +141,8 @@ class WindowDesignTest : public QObject {
     QCOMPARE(s.View.NewCenterX, 0.0);
     QCOMPARE(s.View.NewCenterY, 0.0);
     QCOMPARE(s.View.MaxIter, std::uint16_t{1024});
-    // Fitted to the 738-pixel area from the side length "5,0".
-    QCOMPARE(s.View.PixelSize, static_cast<double>(5.0L / 738));
+    // Fitted to the 734-pixel area from the side length "5,0".
+    QCOMPARE(s.View.PixelSize, static_cast<double>(5.0L / 734));
     QCOMPARE(s.View.NewPixelSize, s.View.PixelSize);
     const mandel::ColourParams& c = s.Colours;
     QCOMPARE((std::array{c.RedStep, c.RedInt, c.RedOffset, c.GreenStep, c.GreenInt, c.GreenOffset,
@@ -192,11 +194,11 @@ class WindowDesignTest : public QObject {
   }
 
   void onlyFieldsButtonsAndRadiosTakeTheFocus() {
-    for (QWidget* never : std::initializer_list<QWidget*>{window_->Mandelbrot, window_->ShiftUp, window_->ShiftDown,
-                                                          window_->ShiftLeft, window_->ShiftRight})
-      QCOMPARE(never->focusPolicy(), Qt::NoFocus);
-    for (QWidget* clicked : std::initializer_list<QWidget*>{window_->StartButton, window_->Zoom})
-      QVERIFY(clicked->focusPolicy() & Qt::ClickFocus);
+    const QWidget* never[] = {window_->Mandelbrot, window_->ShiftUp, window_->ShiftDown,
+                              window_->ShiftLeft, window_->ShiftRight};
+    for (const QWidget* w : never) QCOMPARE(w->focusPolicy(), Qt::NoFocus);
+    const QWidget* clicked[] = {window_->StartButton, window_->Zoom};
+    for (const QWidget* w : clicked) QVERIFY(w->focusPolicy() & Qt::ClickFocus);
   }
 
   void statusLineGrowsToFitItsText() {

@@ -56,7 +56,9 @@ TMandel::~TMandel() {
 }
 
 // One place where every failure of a command ends: the command stops at its step, what
-// it did stays done, and the user is told in a message box once the command is over.
+// it did stays done, and the user is told in a message box once the event that ran the
+// command is over. (An exit handler runs inside the press that moved the focus; a box
+// opened there would leave the pressed button looking held down when it closes.)
 template <typename Command>
 void TMandel::Guarded(Command&& command) {
   QString fault;
@@ -70,7 +72,9 @@ void TMandel::Guarded(Command&& command) {
   }
   --commandDepth_;
   picture_.Flush();
-  if (!fault.isEmpty()) ReportFault(fault);
+  if (!fault.isEmpty()) {
+    QMetaObject::invokeMethod(this, [this, fault] { ReportFault(fault); }, Qt::QueuedConnection);
+  }
   if (commandDepth_ > 0) return;
   if (resizePending_) FitToWindow();
   if (closePending_) {

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
+#include <algorithm>
 
 #include "MandelCalc.h"
 #include "arrow_glyph.h"
@@ -23,9 +24,13 @@ Control* Place(Control* control, const char* name, int left, int top, int width,
   return control;
 }
 
+// A label is as wide as its caption needs, at least its designed width: the designed
+// widths are those of the design's font, and this font's captions run a few pixels wider.
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, int left, int top,
                   int width, int height) {
-  return Place(new QLabel(caption, parent), name, left, top, width, height);
+  auto* label = Place(new QLabel(caption, parent), name, left, top, width, height);
+  label->resize(std::max(width, label->sizeHint().width()), height);
+  return label;
 }
 
 QLineEdit* MakeEdit(QWidget* parent, const char* name, const char* text, int top,

@@ -59,9 +59,10 @@ Expected ReferencePass(const TMandel& window, const QImage& before) {
 
 QString Formatted(long double value) { return QString::fromStdString(mandel::FormatReal(value)); }
 
-// Runs `action`; a modal message box that appears meanwhile is read and dismissed with
-// its button. Returns the box's text, empty when none appeared.
-QString FaultBoxDuring(const std::function<void()>& action) {
+// Runs `action` and the events it leaves queued; a modal message box that appears
+// meanwhile is read and dismissed with its button. Returns the box's text, empty when
+// none appeared.
+QString FaultBoxAfter(const std::function<void()>& action) {
   QString text;
   QTimer poll;
   poll.setInterval(5);
@@ -73,6 +74,7 @@ QString FaultBoxDuring(const std::function<void()>& action) {
   });
   poll.start();
   action();
+  QCoreApplication::processEvents();
   return text;
 }
 
@@ -392,7 +394,7 @@ class WindowCommandsTest : public QObject {
     QCOMPARE(w.State().Colours.GreenInt, 0);
 
     const QImage before = w.Picture();
-    const QString message = FaultBoxDuring([&] { QTest::mouseClick(w.StartButton, Qt::LeftButton); });
+    const QString message = FaultBoxAfter([&] { QTest::mouseClick(w.StartButton, Qt::LeftButton); });
     const Expected expected = ReferencePass(w, before);
     QCOMPARE(message, QString("Division by zero"));
     QCOMPARE(expected.status, message);
@@ -412,11 +414,22 @@ class WindowCommandsTest : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(&w));
     Type(w.GreenIntEdit, "1");
     Expected repaired;
-    const QString second = FaultBoxDuring([&] { ClickRedraw(&repaired); });
+    const QString second = FaultBoxAfter([&] { ClickRedraw(&repaired); });
     QCOMPARE(second, QString());
     QCOMPARE(w.State().Colours.GreenInt, 1);
     QVERIFY(w.Status->text().startsWith("finished"));
     QVERIFY(w.Picture() == repaired.picture);
+  }
+
+  void aFaultOnLeavingAFieldIsToldAndTheClickGoesOn() {
+    TMandel& w = Open(QSize(640, 304), "16");
+    const double pending = w.State().View.NewPixelSize;
+    Type(w.EditLen, "1e4933");
+    const QString message = FaultBoxAfter([&] { QTest::mouseClick(w.Zoom, Qt::LeftButton); });
+    QCOMPARE(message, QString("Floating point overflow"));
+    QVERIFY(!w.Zoom->isDown());
+    // The side length was not taken; the zoom that the click ran used the shown scale.
+    QCOMPARE(w.State().View.NewPixelSize, pending / 2);
   }
 
   void aResizeClearsTheAreaAndForgetsTheOutline() {

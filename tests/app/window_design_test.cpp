@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <algorithm>
 #include <QToolButton>
 
 #include "MandelCalc.h"
@@ -114,6 +115,11 @@ class WindowDesignTest : public QObject {
     QVERIFY(control);
     QCOMPARE(QString(control->metaObject()->className()), kind);
     QCOMPARE(control->parentWidget(), parent.isEmpty() ? window_ : Control(parent));
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+      // A caption wider in this font than in the design's widens its label.
+      geometry.setWidth(std::max(geometry.width(), label->sizeHint().width()));
+      QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(label->text()));
+    }
     QCOMPARE(control->geometry(), geometry);
     QCOMPARE(Caption(control), caption);
     QVERIFY(control->isVisible());

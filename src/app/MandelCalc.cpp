@@ -31,8 +31,9 @@ TMandel::TMandel() : picture_(*this) {
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, palette.color(QPalette::Button));
   setPalette(palette);
-  // The design's font is a Windows bitmap font; Liberation Sans has the metrics of the
-  // usual sans of that system. A pixel size keeps it independent of the screen's dpi.
+  // The design's font is a Windows bitmap sans that Linux lacks; Liberation Sans (with the
+  // widths of Arial) comes closest among Debian's fonts. A pixel size keeps it
+  // independent of the screen's dpi.
   QFont font(QStringLiteral("Liberation Sans"));
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(11);
@@ -47,8 +48,7 @@ TMandel::TMandel() : picture_(*this) {
   // has put one round the window (see MatchFrameSize).
   resize(kDesignedSize);
   move(kDesignedPosition);
-  picture_.Reset(size(), palette.color(QPalette::Window),
-                 QRect(area_.Left, area_.Top, area_.Width, area_.Height));
+  ClearPicture();
 }
 
 TMandel::~TMandel() {
@@ -211,6 +211,10 @@ void TMandel::FitToWindow() {
   Rearrange();
   // The area moved and its scale changed: the picture and its outline are gone.
   mandel::ResetBox(state_.Box);
+  ClearPicture();
+}
+
+void TMandel::ClearPicture() {
   picture_.Reset(size(), palette().color(QPalette::Window),
                  QRect(area_.Left, area_.Top, area_.Width, area_.Height));
   update();

@@ -108,6 +108,7 @@ class TMandel : public QWidget, public mandel::WindowPort {
   void ReportFault(const QString& description);
   void ColourExit(mandel::Field field);
   void FitToWindow();
+  void ClearPicture();
   void MatchFrameSize();
   QWidget* FieldWidget(mandel::Field field) const;
 

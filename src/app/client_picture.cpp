@@ -16,7 +16,7 @@ void ClientPicture::Reset(QSize size, QColor background, const QRect& whiteArea)
   image_ = QImage(size, QImage::Format_RGB32);
   image_.fill(background);
   if (!image_.isNull()) QPainter(&image_).fillRect(whiteArea, Qt::white);
-  dirty_ = QRect(QPoint(0, 0), size);
+  dirty_ = QRect();
 }
 
 bool ClientPicture::Contains(std::int32_t x, std::int32_t y) const {

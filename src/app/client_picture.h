@@ -17,7 +17,7 @@ class ClientPicture : public mandel::PixelSurface {
   explicit ClientPicture(QWidget& window);
 
   // Starts a fresh picture of `size`: the background colour everywhere, white in
-  // `whiteArea`.
+  // `whiteArea`. The window is not asked to repaint.
   void Reset(QSize size, QColor background, const QRect& whiteArea);
 
   const QImage& Image() const { return image_; }

@@ -251,15 +251,9 @@ class WindowCommandsTest : public QObject {
     QFETCH(QString, then);
     QFETCH(bool, taken);
     TMandel& w = Open(QSize(640, 304), "16");
-    Type(w.EditX, "0,75");
-    Type(w.RedOffsetEdit, "300");
-    Type(w.EditX, "0,75");  // EditX again, so that the colour field's exit has run
-    const int redOffset = w.State().Colours.RedOffset;
-    QCOMPARE(redOffset, 300);
     Type(w.RedOffsetEdit, "100");
-    QWidget* target = w.findChild<QWidget*>(then);
-    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(20, 10));
-    QCOMPARE(w.State().Colours.RedOffset, taken ? 100 : 300);
+    QTest::mouseClick(w.findChild<QWidget*>(then), Qt::LeftButton, {}, QPoint(20, 10));
+    QCOMPARE(w.State().Colours.RedOffset, taken ? 100 : 255);
     QCOMPARE(QApplication::focusWidget() == w.RedOffsetEdit, !taken);
   }
 

@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev        # tests
   libbenchmark-dev                 # benchmarks
   fonts-liberation                 # the metric-compatible sans font of the controls
+  locales                          # a decimal-comma locale for the number-text tests
   xvfb xauth                       # a display for looking at the window by hand
 )
 

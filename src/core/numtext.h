@@ -15,7 +15,10 @@ std::int32_t ParseInt(const std::string& text);
 
 // The leading real of a text (comma or point, exponent, sexagesimal ':' tail), carried
 // in extended precision; 0 where there is none. On return `text` holds the remainder.
-// Throws ArithmeticFault (overflow) for a finite value beyond the extended range.
+// The value is the nearest extended one; a power of ten of 10^5120 or more gives an
+// infinity and one of 10^-5120 or less gives 0, whatever the digits. Throws
+// ArithmeticFault (overflow) for a finite value beyond the extended range, and (invalid
+// operation) when a tail adds an infinity to one of the other sign. Linear in the text.
 long double ParseReal(std::string& text);
 
 // The display text of a real: scientific form with width 20 up to 1e-6, fixed form with

@@ -1,10 +1,11 @@
 // Speed of the escape count and of whole render passes.
 //
 // Kernel: the cost of one round of the shipped kernel (with its cycle test) and of the
-// plain reference kernel, against a bare loop that runs the same arithmetic a fixed
-// number of times with no comparison at all: once as the compiler makes it, and once in
-// x87 code scheduled by hand like the shipped kernel's, which is the least this machine
-// takes for a round. They run on points whose orbits escape late and never cycle, so
+// plain reference kernel, against a bare loop that only carries the orbit on a fixed
+// number of times (the round's arithmetic less the squared magnitude, which serves only
+// the escape test, and no comparison at all): once as the compiler makes it, and once in
+// x87 code scheduled by hand like the shipped kernel's, the least a round takes on this
+// machine. They run on points whose orbits escape late and never cycle, so
 // that every loop runs the same rounds. Renders: each view by the straight single-thread
 // pass with the plain kernel and by the shipped pass on every core, in the same run.
 // bench/render_timings.sh runs the kernel part and prints the ratios.
@@ -18,8 +19,8 @@ namespace {
 
 using mandel::PrecisionMode;
 
-// The arithmetic of `rounds` rounds in the kernel's order, with a plain counted loop and
-// no comparison at all.
+// `rounds` rounds of the orbit in the kernel's order, with a plain counted loop, no
+// squared magnitude and no comparison.
 __attribute__((noinline)) long double BareRounds(long double cr, long double ci, int rounds) {
   long double zr = cr;
   long double zi = ci;

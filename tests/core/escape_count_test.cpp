@@ -100,5 +100,25 @@ TEST_F(KernelsAgree, AtPeriodicCentresAndSignedZeros) {
   for (const Point& p : kPoints) Expect(p.cr, p.ci, {0, 1, 2, 3, 17, 1024, 65535});
 }
 
+// The kernel runs on the x87 register stack by hand: every way out of its loop (escape,
+// depth, cycle, after a save) must leave the stack as it found it. A pop too many or a push
+// too few raises the x87 stack-fault flag, which nothing else here would notice.
+TEST(EscapeCount, LeavesTheX87StackAsItFoundIt) {
+  struct Case { long double cr, ci; std::uint16_t depth; };
+  constexpr Case kCases[] = {
+      {3, 0, 9}, {0, 0, 1}, {0.5L, 0, 1024}, {-0.75L, 0.001L, 65535},  // escapes, depth 1
+      {-0.1L, 0.1L, 1024}, {-1, 0, 65535}, {0.25L, 0, 65535},            // cycles
+      {0.25L, 0, 300}, {-0.1L, 0.1L, 2}, {-0.1L, 0.1L, 18},              // depth reached
+  };
+  asm volatile("fnclex");
+  for (const Case& c : kCases) {
+    EXPECT_EQ(EscapeCount(c.cr, c.ci, c.depth), EscapeCountReference(c.cr, c.ci, c.depth));
+  }
+  std::uint16_t status;
+  asm volatile("fnstsw %0" : "=m"(status));
+  constexpr std::uint16_t kStackFault = 0x40;
+  EXPECT_EQ(status & kStackFault, 0) << std::hex << "x87 status word " << status;
+}
+
 }  // namespace
 }  // namespace mandel

@@ -3,15 +3,16 @@
 # (mandel-render --pass reference) and by the shipped pass on every core, alternately in
 # the same run, the best of RUNS runs each (wall time of the whole process, no output
 # file); then checks that both passes write byte-identical pictures. Then the kernel's cost
-# per round against the bare loops (mandel_bench, median of 5 repetitions, CPU time): the
-# compiler's and the hand-scheduled one, the least a round takes on this machine.
+# per round against the bare loops (mandel_bench, best of 7 repetitions, CPU time): the
+# compiler's and the hand-scheduled one, the least a round takes on this machine. The best
+# of several runs is taken because other work on the machine only ever slows a run down.
 #
-# Usage: bench/render_timings.sh [BUILD_DIR] [RUNS]   (defaults: build, 3)
+# Usage: bench/render_timings.sh [BUILD_DIR] [RUNS]   (defaults: build, 5)
 # Timings mean something only on an otherwise idle machine: the load is printed before
 # and after.
 set -euo pipefail
 build=${1:-build}
-runs=${2:-3}
+runs=${2:-5}
 render=$build/mandel-render
 bench=$build/mandel_bench
 work=$(mktemp -d)
@@ -62,14 +63,15 @@ for entry in "${views[@]}"; do
 done
 
 echo
-echo "kernel, ns per round (median of 5; points escaping after 3142, 31416, 37755 rounds):"
-"$bench" --benchmark_filter='BM_Round' --benchmark_repetitions=5 \
-  --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null |
+echo "kernel, ns per round (best of 7; points escaping after 3142, 31416, 37755 rounds):"
+"$bench" --benchmark_filter='BM_Round' --benchmark_repetitions=7 --benchmark_format=csv \
+  2>/dev/null |
   awk -F, '
     NR == 1 { for (i = 1; i <= NF; i++) if ($i == "\"ns_per_round\"") col = i; next }
-    $1 ~ /_median"$/ {
-      split($1, part, "/"); kind = part[2]; point = part[3]; sub(/_median"/, "", point)
-      ns[kind, point] = $col; points[point] = 1
+    $1 !~ /_(mean|median|stddev|cv)"$/ {
+      split($1, part, "/"); kind = part[2]; point = part[3]; sub(/"/, "", point)
+      if (!((kind, point) in ns) || $col < ns[kind, point]) ns[kind, point] = $col
+      points[point] = 1
     }
     END {
       printf "%-6s %8s %9s %10s %8s %14s %10s\n", "point", "bare", "bare_x87", "reference",

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QPainter>
 #include <QWidget>
+#include <algorithm>
 
 namespace {
 // A frame at a display's usual rate: showing the picture more often costs time and
@@ -16,25 +17,58 @@ void ClientPicture::Reset(QSize size, QColor background, const QRect& whiteArea)
   image_ = QImage(size, QImage::Format_RGB32);
   image_.fill(background);
   if (!image_.isNull()) QPainter(&image_).fillRect(whiteArea, Qt::white);
-  dirty_ = QRect();
+  width_ = image_.width();
+  height_ = image_.height();
+  pixels_ = nullptr;
+  TakeChanged();
 }
 
 bool ClientPicture::Contains(std::int32_t x, std::int32_t y) const {
-  return x >= 0 && y >= 0 && x < image_.width() && y < image_.height();
+  return x >= 0 && y >= 0 && x < width_ && y < height_;
+}
+
+QRgb& ClientPicture::Pixel(std::int32_t x, std::int32_t y) {
+  // scanLine() would check for sharing and count a detach at every pixel, which took a
+  // third of a render pass's time on the window's thread. The pixels' address is kept
+  // instead and looked up again (detaching) only when a copy of the image shares them,
+  // such as a snapshot of the picture taken between two commands.
+  if (pixels_ == nullptr || !image_.isDetached()) {
+    pixels_ = reinterpret_cast<QRgb*>(image_.bits());
+    pixelsPerLine_ = image_.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+  }
+  return pixels_[y * pixelsPerLine_ + x];
+}
+
+void ClientPicture::MarkChanged(std::int32_t x, std::int32_t y) {
+  if (changedRight_ < changedLeft_) {
+    changedLeft_ = changedRight_ = x;
+    changedTop_ = changedBottom_ = y;
+    return;
+  }
+  changedLeft_ = std::min(changedLeft_, x);
+  changedRight_ = std::max(changedRight_, x);
+  changedTop_ = std::min(changedTop_, y);
+  changedBottom_ = std::max(changedBottom_, y);
+}
+
+QRect ClientPicture::TakeChanged() {
+  if (changedRight_ < changedLeft_) return QRect();
+  const QRect changed(QPoint(changedLeft_, changedTop_), QPoint(changedRight_, changedBottom_));
+  changedRight_ = changedLeft_ - 1;
+  return changed;
 }
 
 void ClientPicture::SetPixel(std::int32_t x, std::int32_t y, std::uint32_t colour) {
   if (!Contains(x, y)) return;
   // The colour value holds red in its low byte; the image holds blue there.
-  reinterpret_cast<QRgb*>(image_.scanLine(y))[x] =
-      qRgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
-  dirty_ |= QRect(x, y, 1, 1);
+  Pixel(x, y) = qRgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+  MarkChanged(x, y);
 }
 
 void ClientPicture::InvertPixel(std::int32_t x, std::int32_t y) {
   if (!Contains(x, y)) return;
-  reinterpret_cast<QRgb*>(image_.scanLine(y))[x] ^= 0x00FFFFFF;
-  dirty_ |= QRect(x, y, 1, 1);
+  Pixel(x, y) ^= 0x00FFFFFF;
+  MarkChanged(x, y);
 }
 
 void ClientPicture::RowPainted() {
@@ -43,14 +77,13 @@ void ClientPicture::RowPainted() {
 }
 
 void ClientPicture::Flush() {
-  if (dirty_.isEmpty()) return;
-  window_.update(dirty_);
-  dirty_ = QRect();
+  const QRect changed = TakeChanged();
+  if (!changed.isEmpty()) window_.update(changed);
 }
 
 void ClientPicture::ShowNow() {
-  if (!dirty_.isEmpty()) window_.repaint(dirty_);
-  dirty_ = QRect();
+  const QRect changed = TakeChanged();
+  if (!changed.isEmpty()) window_.repaint(changed);
   // The window system's own requests (a part of the window uncovered) are answered too;
   // pointer, keyboard and close requests stay queued until the command has ended.
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -170,6 +170,19 @@ class WindowCommandsTest : public QObject {
     QCOMPARE(v.PixelSize, v.NewPixelSize);
   }
 
+  // A copy of the picture (a snapshot such as ClickRedraw takes) shares its pixels until
+  // one side changes: the next pass must paint the window's picture, not the snapshot.
+  void aSnapshotOfThePictureKeepsItsPixels() {
+    TMandel& w = Open(QSize(640, 304), "64");
+    QTest::mouseClick(w.StartButton, Qt::LeftButton);
+    const QImage snapshot = w.Picture();
+    const QImage pixels = snapshot.copy();
+    w.EditIteration->setText("3");
+    QTest::mouseClick(w.StartButton, Qt::LeftButton);
+    QVERIFY(snapshot == pixels);
+    QVERIFY(w.Picture() != snapshot);
+  }
+
   void thePassShowsItsStatusFirstAndThenRowsAsTheyCome() {
     TMandel& w = Open(QSize(1032, 742), "2048");
     const QRgb face = w.Picture().pixel(0, 0);

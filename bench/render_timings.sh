@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Render timings: each view by the straight single-thread pass with the plain kernel
-# (mandel-render --pass reference) and by the shipped pass on every core, alternately in
-# the same run, the best of RUNS runs each (wall time of the whole process, no output
-# file); then checks that both passes write byte-identical pictures. Then the kernel's cost
-# per round against the bare loops (mandel_bench, best of 7 repetitions, CPU time): the
-# compiler's and the hand-scheduled one, the least a round takes on this machine. The best
-# of several runs is taken because other work on the machine only ever slows a run down.
+# (mandel-render --pass reference), by the shipped pass on every core, and by the shipped
+# pass on one thread (what the kernel and the pass gain without the other cores), in turn
+# in the same run, the best of RUNS runs each (wall time of the whole process, no output
+# file); then checks that both passes write byte-identical pictures. Then the kernel's
+# cost per round against the bare loops (mandel_bench, best of 7 repetitions, CPU time):
+# the compiler's and the hand-scheduled one, the least a round takes on this machine. The
+# best of several runs is taken because other work on the machine only ever slows a run.
 #
 # Usage: bench/render_timings.sh [BUILD_DIR] [RUNS]   (defaults: build, 5)
 # Timings mean something only on an otherwise idle machine: the load is printed before
@@ -42,24 +43,29 @@ micros() {
 }
 
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
-printf '%-18s %14s %14s %8s  %s\n' view "reference ms" "shipped ms" ratio pictures
+printf '%-18s %13s %13s %8s %13s %8s  %s\n' view "reference ms" "shipped ms" ratio \
+  "1 thread ms" ratio pictures
 for entry in "${views[@]}"; do
   name=${entry%%|*}
   read -r -a args <<<"${entry#*|}"
   best_ref=0
   best_ship=0
+  best_one=0
   for ((i = 0; i < runs; i++)); do
     t=$(micros "$render" "${args[@]}" --pass reference)
     ((best_ref == 0 || t < best_ref)) && best_ref=$t
     t=$(micros "$render" "${args[@]}")
     ((best_ship == 0 || t < best_ship)) && best_ship=$t
+    t=$(micros "$render" "${args[@]}" --threads 1)
+    ((best_one == 0 || t < best_one)) && best_one=$t
   done
   "$render" "${args[@]}" --pass reference --output "$work/reference.ppm" >/dev/null
   "$render" "${args[@]}" --output "$work/shipped.ppm" >/dev/null
   same=identical
   cmp -s "$work/reference.ppm" "$work/shipped.ppm" || same=DIFFERENT
-  awk -v n="$name" -v r="$best_ref" -v s="$best_ship" -v p="$same" \
-    'BEGIN { printf "%-18s %14.1f %14.1f %7.2fx  %s\n", n, r / 1000, s / 1000, r / s, p }'
+  awk -v n="$name" -v r="$best_ref" -v s="$best_ship" -v o="$best_one" -v p="$same" \
+    'BEGIN { printf "%-18s %13.1f %13.1f %7.2fx %13.1f %7.2fx  %s\n", n, r / 1000, s / 1000,
+             r / s, o / 1000, r / o, p }'
 done
 
 echo

@@ -4,9 +4,10 @@
 # pass on one thread (what the kernel and the pass gain without the other cores), in turn
 # in the same run, the best of RUNS runs each (wall time of the whole process, no output
 # file); then checks that both passes write byte-identical pictures. Then the kernel's
-# cost per round against the bare loops (mandel_bench, best of 7 repetitions, CPU time):
-# the compiler's and the hand-scheduled one, the least a round takes on this machine. The
-# best of several runs is taken because other work on the machine only ever slows a run.
+# cost per round against the bare loops (mandel_bench, best of 20 short repetitions, CPU
+# time): the compiler's and the hand-scheduled one, the least a round takes on this
+# machine. The best of several runs is taken because other work on the machine only ever
+# slows a run down.
 #
 # Usage: bench/render_timings.sh [BUILD_DIR] [RUNS]   (defaults: build, 5)
 # Timings mean something only on an otherwise idle machine: the load is printed before
@@ -69,9 +70,9 @@ for entry in "${views[@]}"; do
 done
 
 echo
-echo "kernel, ns per round (best of 7; points escaping after 3142, 31416, 37755 rounds):"
-"$bench" --benchmark_filter='BM_Round' --benchmark_repetitions=7 --benchmark_format=csv \
-  2>/dev/null |
+echo "kernel, ns per round (best of 20; points escaping after 3142, 31416, 37755 rounds):"
+"$bench" --benchmark_filter='BM_Round' --benchmark_repetitions=20 --benchmark_min_time=0.05 \
+  --benchmark_format=csv 2>/dev/null |
   awk -F, '
     NR == 1 { for (i = 1; i <= NF; i++) if ($i == "\"ns_per_round\"") col = i; next }
     $1 !~ /_(mean|median|stddev|cv)"$/ {

@@ -1,97 +1,26 @@
-// Speed of the escape count and of whole render passes.
+// Speed of the escape count and of whole render passes (Google Benchmark).
 //
 // Kernel: the cost of one round of the shipped kernel (with its cycle test) and of the
-// plain reference kernel, against a bare loop that only carries the orbit on a fixed
-// number of times (the round's arithmetic less the squared magnitude, which serves only
-// the escape test, and no comparison at all): once as the compiler makes it, and once in
-// x87 code scheduled by hand like the shipped kernel's, the least a round takes on this
-// machine. They run on points whose orbits escape late and never cycle, so
-// that every loop runs the same rounds. Renders: each view by the straight single-thread
-// pass with the plain kernel and by the shipped pass on every core, in the same run.
-// bench/render_timings.sh runs the kernel part and prints the ratios.
+// plain reference kernel, against the bare loops of kernel_yardsticks.h: as the compiler
+// makes it, and in x87 code scheduled by hand like the shipped kernel's, the least a round
+// takes on this machine. Each runs by itself here; mandel-kernel-timing runs them in turns
+// for a steadier ratio. Renders: each view by the straight single-thread pass with the
+// plain kernel and by the shipped pass on every core.
 #include <benchmark/benchmark.h>
 
 #include "fractal.h"
 #include "image_surface.h"
+#include "kernel_yardsticks.h"
 #include "render_pass.h"
 
 namespace {
 
 using mandel::PrecisionMode;
 
-// `rounds` rounds of the orbit in the kernel's order, with a plain counted loop, no
-// squared magnitude and no comparison.
-__attribute__((noinline)) long double BareRounds(long double cr, long double ci, int rounds) {
-  long double zr = cr;
-  long double zi = ci;
-  long double zr2 = zr * zr;
-  long double zi2 = zi * zi;
-  for (int k = 0; k < rounds; ++k) {
-    const long double twoZr = zr * 2.0L;
-    const long double twoZrZi = twoZr * zi;
-    zi = twoZrZi + ci;
-    const long double diff = zr2 - zi2;
-    zr = diff + cr;
-    zr2 = zr * zr;
-    zi2 = zi * zi;
-  }
-  return zr2 + zi2;
-}
-
-// The same bare loop (rounds >= 1) with the shipped kernel's instruction schedule, less its
-// escape, depth and cycle tests. Returns the last diff = zr2 - zi2.
-__attribute__((noinline)) long double BareRoundsX87(long double cr, long double ci,
-                                                     int rounds) {
-  const long double zr2 = cr * cr;
-  const long double zi2 = ci * ci;
-  const long double twoZr = cr * 2.0L;
-  const long double twoZrZi = twoZr * ci;
-  const long double diff = zr2 - zi2;
-  long double last;
-  asm("fldt %[ci]\n\t"
-      "fldt %[cr]\n\t"
-      "fldt %[twoZrZi]\n\t"
-      "fldt %[diff]\n\t"  // diff, twoZrZi, cr, ci
-      ".p2align 5\n"
-      "1:\n\t"
-      "fld %%st(2)\n\t"
-      "fadd %%st(1), %%st\n\t"
-      "fxch %%st(1)\n\t"
-      "fadd %%st(3), %%st\n\t"
-      "fadd %%st(0), %%st\n\t"
-      "fxch %%st(2)\n\t"
-      "fadd %%st(4), %%st\n\t"
-      "fmul %%st, %%st(2)\n\t"
-      "fmul %%st(0), %%st\n\t"
-      "fxch %%st(1)\n\t"
-      "fmul %%st(0), %%st\n\t"
-      "fsub %%st(1), %%st\n\t"
-      "fxch %%st(1)\n\t"
-      "fstp %%st(0)\n\t"
-      "sub $1, %[rounds]\n\t"
-      "jnz 1b\n\t"
-      "fstpt %[last]\n\t"
-      "fstp %%st(0)\n\t"
-      "fstp %%st(0)\n\t"
-      "fstp %%st(0)"
-      : [rounds] "+r"(rounds), [last] "=m"(last)
-      : [cr] "m"(cr), [ci] "m"(ci), [diff] "m"(diff), [twoZrZi] "m"(twoZrZi)
-      : "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
-  return last;
-}
-
 enum class Kernel { Bare, BareX87, Reference, Shipped };
 
-// Late escapes, no cycles: each kernel runs count - 1 rounds.
-struct LatePoint { long double cr, ci; };
-constexpr LatePoint kLatePoints[] = {
-    {-0.75L, 0.001L},    // count 3143
-    {-0.75L, 0.0001L},   // count 31417
-    {-1.25L, 0.001L},    // count 37756
-};
-
 void BM_Round(benchmark::State& state, Kernel kernel) {
-  const LatePoint p = kLatePoints[state.range(0)];
+  const mandel::bench::LatePoint p = mandel::bench::kLatePoints[state.range(0)];
   const int rounds = mandel::EscapeCountReference(p.cr, p.ci, 65535) - 1;
   long double cr = p.cr;
   long double ci = p.ci;
@@ -100,10 +29,10 @@ void BM_Round(benchmark::State& state, Kernel kernel) {
     benchmark::DoNotOptimize(ci);
     switch (kernel) {
       case Kernel::Bare:
-        benchmark::DoNotOptimize(BareRounds(cr, ci, rounds));
+        benchmark::DoNotOptimize(mandel::bench::BareRounds(cr, ci, rounds));
         break;
       case Kernel::BareX87:
-        benchmark::DoNotOptimize(BareRoundsX87(cr, ci, rounds));
+        benchmark::DoNotOptimize(mandel::bench::BareRoundsX87(cr, ci, rounds));
         break;
       case Kernel::Reference:
         benchmark::DoNotOptimize(mandel::EscapeCountReference(cr, ci, 65535));

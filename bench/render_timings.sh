@@ -4,10 +4,9 @@
 # pass on one thread (what the kernel and the pass gain without the other cores), in turn
 # in the same run, the best of RUNS runs each (wall time of the whole process, no output
 # file); then checks that both passes write byte-identical pictures. Then the kernel's
-# cost per round against the bare loops (mandel_bench, best of 20 short repetitions, CPU
-# time): the compiler's and the hand-scheduled one, the least a round takes on this
-# machine. The best of several runs is taken because other work on the machine only ever
-# slows a run down.
+# cost per round against the bare loops, the compiler's and the hand-scheduled one (the
+# least a round takes on this machine), from mandel-kernel-timing. The best of several
+# runs is taken because other work on the machine only ever slows a run down.
 #
 # Usage: bench/render_timings.sh [BUILD_DIR] [RUNS]   (defaults: build, 5)
 # Timings mean something only on an otherwise idle machine: the load is printed before
@@ -16,7 +15,7 @@ set -euo pipefail
 build=${1:-build}
 runs=${2:-5}
 render=$build/mandel-render
-bench=$build/mandel_bench
+kernel=$build/mandel-kernel-timing
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -70,22 +69,5 @@ for entry in "${views[@]}"; do
 done
 
 echo
-echo "kernel, ns per round (best of 20; points escaping after 3142, 31416, 37755 rounds):"
-"$bench" --benchmark_filter='BM_Round' --benchmark_repetitions=20 --benchmark_min_time=0.05 \
-  --benchmark_format=csv 2>/dev/null |
-  awk -F, '
-    NR == 1 { for (i = 1; i <= NF; i++) if ($i == "\"ns_per_round\"") col = i; next }
-    $1 !~ /_(mean|median|stddev|cv)"$/ {
-      split($1, part, "/"); kind = part[2]; point = part[3]; sub(/"/, "", point)
-      if (!((kind, point) in ns) || $col < ns[kind, point]) ns[kind, point] = $col
-      points[point] = 1
-    }
-    END {
-      printf "%-6s %8s %9s %10s %8s %14s %10s\n", "point", "bare", "bare_x87", "reference",
-             "shipped", "shipped/bare_x87", "shipped/bare"
-      for (p = 0; p in points; p++)
-        printf "%-6s %8.3f %9.3f %10.3f %8.3f %15.3fx %11.3fx\n", p, ns["bare", p],
-               ns["bare_x87", p], ns["reference", p], ns["shipped", p],
-               ns["shipped", p] / ns["bare_x87", p], ns["shipped", p] / ns["bare", p]
-    }'
+"$kernel" 300
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -1,12 +1,12 @@
-// Placeholder until the main window exists: an empty window with the program's caption.
+// The program: the application, its one window, the event loop until the window closes.
 #include <QApplication>
-#include <QWidget>
+
+#include "MandelCalc.h"
 
 int main(int argc, char* argv[]) {
+  DisableScreenScaling();
   QApplication app(argc, argv);
-  QWidget window;
-  window.setWindowTitle("Mandel");
-  window.resize(1032, 742);
+  TMandel window;  // built from its design, then initialised
   window.show();
   return app.exec();
 }

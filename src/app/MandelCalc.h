@@ -1,0 +1,132 @@
+// The main window: the controls of the design, the binding of their events to the
+// commands of the view, and the window's picture.
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <string>
+
+#include "client_picture.h"
+#include "view.h"
+
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+class TDrawingArea;
+class TSpinEdit;
+
+// The window class. Each handler is a thin binding: it calls one command of the view
+// inside `Guarded`, which turns any exception into a message box, so that no exception
+// reaches Qt's event loop. While a command runs, the window only repaints: input waits in
+// the queue, and a resize or a close that comes meanwhile is carried out afterwards.
+class TMandel : public QWidget, public mandel::WindowPort {
+  Q_OBJECT
+
+ public:
+  TMandel();
+  ~TMandel() override;
+
+  // The controls, in the order of the design; each object name is the member's name,
+  // except the four radio buttons, whose object names begin with an underscore.
+  TDrawingArea* Mandelbrot;
+  QLabel* Status;
+  QPushButton* StartButton;
+  QLineEdit *EditX, *EditY, *EditLen;
+  QLabel *LabelX, *LabelY, *LabelLen;
+  QLineEdit* ZoomEdit;
+  QPushButton* Zoom;
+  QLineEdit* EditIteration;
+  QLabel* Label1;
+  QToolButton *ShiftUp, *ShiftDown, *ShiftLeft, *ShiftRight;
+  TSpinEdit* RedStepEdit;
+  QFrame* RedSettings;
+  TSpinEdit* RedOffsetEdit;
+  QFrame* GreenSettings;
+  TSpinEdit *GreenStepEdit, *GreenOffsetEdit;
+  QFrame* BlueSettings;
+  TSpinEdit *BlueStepEdit, *BlueOffsetEdit;
+  QGroupBox* GroupBox1;
+  QLabel *StepLabel, *OffsetLabel, *StepLabel2;
+  TSpinEdit *RedIntEdit, *GreenIntEdit, *BlueIntEdit;
+  QRadioButton *Single, *Double, *ExtendedReal, *Real48;
+
+  // The handlers.
+  void Initialize();
+  void Redraw();
+  void SetFirst(int x, int y);
+  void SetLast(int x, int y);
+  void DrawBox(int x, int y);
+  void ZoomInOut();
+  void ConvertX();
+  void ConvertY();
+  void ConvertLen();
+  void Rearrange();
+  void ShiftUpClick();
+  void ShiftLeftClick();
+  void ShiftRightClick();
+  void ShiftDownClick();
+  void RedStepEditChange();
+  void RedOffsetEditChange();
+  void GreenStepEditChange();
+  void GreenOffsetEditChange();
+  void BlueStepEditChange();
+  void BlueOffsetEditChange();
+  void RedIntEditExit();
+  void GreenIntEditExit();
+  void BlueIntEditExit();
+
+  const mandel::MandelState& State() const { return state_; }
+  // The client area as the window shows it: picture, outline and background.
+  const QImage& Picture() const { return picture_.Image(); }
+
+  // WindowPort. Texts are 8-bit (Latin-1); a character beyond it reads as '?'.
+  std::string Text(mandel::Field field) const override;
+  void SetText(mandel::Field field, const std::string& text) override;
+  mandel::AreaGeometry Area() const override;
+  void SetArea(const mandel::AreaGeometry& area) override;
+  mandel::ClientSize Client() const override;
+  mandel::PrecisionMode Precision() const override;
+  void ShowStatusNow() override;
+  mandel::PixelSurface& Surface() override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildControls();
+  void BindEvents();
+  template <typename Command>
+  void Guarded(Command&& command);
+  void ReportFault(const QString& description);
+  void ColourExit(mandel::Field field);
+  void FitToWindow();
+  void ClearPicture();
+  void MatchFrameSize();
+  QWidget* FieldWidget(mandel::Field field) const;
+
+  mandel::MandelState state_{};
+  // The drawing area's geometry as the commands set it; the widget follows it, with a
+  // size that cannot go below zero.
+  mandel::AreaGeometry area_{};
+  ClientPicture picture_;
+  int commandDepth_ = 0;
+  bool resizePending_ = false;
+  bool closePending_ = false;
+  bool frameMatched_ = false;
+  bool frameCheckScheduled_ = false;
+};
+
+// The one main window of the program, while it exists.
+extern TMandel* Mandel;
+
+// Positions and sizes are screen pixels whatever the screen's text size: call before
+// the QApplication is created.
+void DisableScreenScaling();

@@ -1,0 +1,467 @@
+// The window driven as a user drives it, with simulated mouse and keys: the redraw and
+// its picture, the focus rules, the mouse on the drawing area, zoom, the colour fields,
+// a fault in a pass, resizing, covering, and what waits while a pass runs.
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSet>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "MandelCalc.h"
+#include "drawing_area.h"
+#include "fault.h"
+#include "numtext.h"
+#include "spin_field.h"
+
+namespace {
+
+// The reference: the core's render pass painting onto a copy of the window's picture.
+class ImageReference : public mandel::PixelSurface {
+ public:
+  explicit ImageReference(QImage start) : image(std::move(start)) {}
+  void SetPixel(std::int32_t x, std::int32_t y, std::uint32_t colour) override {
+    if (x < 0 || y < 0 || x >= image.width() || y >= image.height()) return;
+    image.setPixel(x, y, qRgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
+  }
+  void InvertPixel(std::int32_t, std::int32_t) override {}
+  QImage image;
+};
+
+struct Expected {
+  QImage picture;
+  QString status;  // the final status, or the fault's description
+};
+
+// What the core paints over `before` for the window's shown view and settings.
+Expected ReferencePass(const TMandel& window, const QImage& before) {
+  const mandel::MandelState& s = window.State();
+  const mandel::RenderRequest request{s.View.CenterX, s.View.CenterY, s.View.PixelSize, s.View.MaxIter,
+                                      s.Colours,      window.Precision(), window.Area()};
+  ImageReference reference(before);
+  QString status;
+  try {
+    status = QString::fromStdString(mandel::DrawMandel(request, reference));
+  } catch (const mandel::ArithmeticFault& fault) {
+    status = QString::fromLatin1(fault.what());
+  }
+  return {reference.image, status};
+}
+
+QString Formatted(long double value) { return QString::fromStdString(mandel::FormatReal(value)); }
+
+// Runs `action` and the events it leaves queued; a modal message box that appears
+// meanwhile is read and dismissed with its button. Returns the box's text, empty when
+// none appeared.
+QString FaultBoxAfter(const std::function<void()>& action) {
+  QString text;
+  QTimer poll;
+  poll.setInterval(5);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      text = box->text();
+      box->button(QMessageBox::Ok)->click();
+    }
+  });
+  poll.start();
+  action();
+  QCoreApplication::processEvents();
+  return text;
+}
+
+void Type(QWidget* field, const QString& text) {
+  QTest::mouseClick(field, Qt::LeftButton);
+  QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+  if (text.isEmpty()) QTest::keyClick(field, Qt::Key_Backspace);
+  else QTest::keyClicks(field, text);
+}
+
+QSet<QPoint> SquareOutline(QPoint a, QPoint b, QPoint offset) {
+  QSet<QPoint> outline;
+  for (int x = std::min(a.x(), b.x()); x <= std::max(a.x(), b.x()); ++x)
+    outline << QPoint(x, a.y()) + offset << QPoint(x, b.y()) + offset;
+  for (int y = std::min(a.y(), b.y()); y <= std::max(a.y(), b.y()); ++y)
+    outline << QPoint(a.x(), y) + offset << QPoint(b.x(), y) + offset;
+  return outline;
+}
+
+// The pixels where two pictures of one size differ.
+QSet<QPoint> Differences(const QImage& a, const QImage& b) {
+  QSet<QPoint> points;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if (a.pixel(x, y) != b.pixel(x, y)) points << QPoint(x, y);
+  return points;
+}
+
+}  // namespace
+
+class WindowCommandsTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<TMandel> window_;
+
+  // A shown window with `client` size; the area is fitted to it from `sideLength`.
+  TMandel& Open(QSize client, const char* depth, const char* sideLength = "5,0") {
+    window_ = std::make_unique<TMandel>();
+    window_->EditIteration->setText(depth);
+    window_->EditLen->setText(sideLength);
+    window_->resize(client);
+    window_->show();
+    if (!QTest::qWaitForWindowActive(window_.get())) qFatal("the window did not become active");
+    return *window_;
+  }
+
+  QRect AreaRect() const {
+    const mandel::AreaGeometry a = window_->Area();
+    return QRect(a.Left, a.Top, a.Width, a.Height);
+  }
+
+  // The picture the screen shows, rendered from the window as a repaint would.
+  QImage Screen(const QRect& rect) const {
+    return window_->grab(rect).toImage().convertToFormat(QImage::Format_RGB32);
+  }
+
+  void ClickRedraw(Expected* expected) {
+    const QImage before = window_->Picture();
+    QTest::mouseClick(window_->StartButton, Qt::LeftButton);
+    *expected = ReferencePass(*window_, before);
+  }
+
+ private slots:
+  void initTestCase() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+  void cleanup() { window_.reset(); }
+
+  void redrawPaintsTheViewAsTheCoreDoes_data() {
+    QTest::addColumn<QSize>("client");
+    QTest::addColumn<QString>("depth");
+    QTest::addColumn<QString>("precision");
+    QTest::newRow("the default view") << QSize(1032, 742) << "1024" << "_ExtendedReal";
+    QTest::newRow("single") << QSize(640, 304) << "64" << "_Single";
+    QTest::newRow("six-byte real") << QSize(640, 304) << "64" << "_Real48";
+    QTest::newRow("double") << QSize(640, 304) << "64" << "_Double";
+  }
+  void redrawPaintsTheViewAsTheCoreDoes() {
+    QFETCH(QSize, client);
+    QFETCH(QString, depth);
+    QFETCH(QString, precision);
+    TMandel& w = Open(client, qPrintable(depth));
+    QTest::mouseClick(w.findChild<QRadioButton*>(precision), Qt::LeftButton);
+    Expected expected;
+    ClickRedraw(&expected);
+    QVERIFY(expected.status.startsWith("finished "));
+    QCOMPARE(w.Status->text(), expected.status);
+    QVERIFY(w.Picture() == expected.picture);
+    // The picture is one pixel wider and higher than the area, and the screen shows it.
+    const QRect painted = AreaRect().adjusted(0, 0, 1, 1);
+    QVERIFY(Screen(painted) == w.Picture().copy(painted));
+    const mandel::ViewState& v = w.State().View;
+    QCOMPARE(v.CenterX, v.NewCenterX);
+    QCOMPARE(v.PixelSize, v.NewPixelSize);
+  }
+
+  void thePassShowsItsStatusFirstAndThenRowsAsTheyCome() {
+    TMandel& w = Open(QSize(1032, 742), "2048");
+    const QRgb face = w.Picture().pixel(0, 0);
+    const QRect area = AreaRect();
+    // The column just right of the area turns from the face colour as rows are painted.
+    const auto paintedRows = [&] {
+      int rows = 0;
+      for (int y = area.top(); y <= area.bottom() + 1; ++y) rows += w.Picture().pixel(area.right() + 1, y) != face;
+      return rows;
+    };
+    QStringList statusSeen;
+    QList<int> rowsSeen;
+    QTimer probe;
+    probe.setInterval(0);
+    connect(&probe, &QTimer::timeout, [&] {
+      statusSeen << w.Status->text();
+      rowsSeen << paintedRows();
+    });
+    int paints = 0;
+    struct PaintCounter : QObject {
+      int* count;
+      bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++*count;
+        return false;
+      }
+    } counter;
+    counter.count = &paints;
+    w.installEventFilter(&counter);
+    probe.start();
+    QTest::mouseClick(w.StartButton, Qt::LeftButton);
+    probe.stop();
+    w.removeEventFilter(&counter);
+
+    QVERIFY(statusSeen.size() >= 3);
+    QCOMPARE(statusSeen.first(), QString("Calculating - please wait"));
+    QCOMPARE(rowsSeen.first(), 0);
+    QVERIFY(w.Status->isVisible());
+    QVERIFY(w.Status->width() >= w.Status->sizeHint().width());
+    // The picture grows while the pass runs, and is shown at most once per row.
+    QVERIFY(std::is_sorted(rowsSeen.begin(), rowsSeen.end()));
+    QVERIFY(rowsSeen.last() > 0);
+    QVERIFY(rowsSeen.last() < area.height() + 1);
+    QVERIFY(paints >= 2);
+    QVERIFY(paints <= area.height() / 2 + 3);
+    QVERIFY(w.Status->text().startsWith("finished"));
+  }
+
+  void aResizeOrCloseDuringThePassWaitsForItsEnd() {
+    TMandel& w = Open(QSize(640, 304), "1024");
+    QString statusAtClose;
+    QTimer::singleShot(0, &w, [&] {
+      statusAtClose = w.Status->text();
+      w.resize(700, 404);
+      w.close();
+      QVERIFY(w.isVisible());
+    });
+    QTest::mouseClick(w.StartButton, Qt::LeftButton);
+    QCOMPARE(statusAtClose, QString("Calculating - please wait"));
+    QVERIFY(w.Status->text().startsWith("finished"));
+    QVERIFY(!w.isVisible());
+    // The resize came after the pass: the area sits at its new place, white.
+    QCOMPARE(AreaRect(), QRect(298, 2, 400, 400));
+    QImage white(400, 400, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    QVERIFY(w.Picture().copy(AreaRect()) == white);
+  }
+
+  void anEntryEndsOnlyWhenTheFocusMoves_data() {
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("shift button") << "ShiftRight" << false;
+    QTest::newRow("drawing area") << "Mandelbrot" << false;
+    QTest::newRow("Redraw") << "StartButton" << true;
+    QTest::newRow("Zoom") << "Zoom" << true;
+    QTest::newRow("a radio button") << "_Double" << true;
+    QTest::newRow("another field") << "EditIteration" << true;
+  }
+  void anEntryEndsOnlyWhenTheFocusMoves() {
+    QFETCH(QString, then);
+    QFETCH(bool, taken);
+    TMandel& w = Open(QSize(640, 304), "16");
+    Type(w.RedOffsetEdit, "100");
+    QTest::mouseClick(w.findChild<QWidget*>(then), Qt::LeftButton, {}, QPoint(20, 10));
+    QCOMPARE(w.State().Colours.RedOffset, taken ? 100 : 255);
+    QCOMPARE(QApplication::focusWidget() == w.RedOffsetEdit, !taken);
+  }
+
+  void typedCentreThenShiftOrRedraw() {
+    TMandel& w = Open(QSize(640, 304), "16");
+    Type(w.EditX, "0,75");
+    QTest::mouseClick(w.ShiftRight, Qt::LeftButton);
+    // The shift started from the pending centre before the edit and wrote over the text.
+    const double shifted = w.State().View.NewCenterX;
+    QCOMPARE(shifted, static_cast<double>(300 * static_cast<long double>(w.State().View.PixelSize)));
+    QCOMPARE(w.EditX->text(), Formatted(shifted));
+    QVERIFY(w.EditX->hasFocus());
+
+    Type(w.EditX, "0,75");
+    QTest::mouseClick(w.StartButton, Qt::LeftButton);
+    QCOMPARE(w.State().View.CenterX, 0.75);
+    QCOMPARE(w.EditX->text(), QString("0,75"));
+  }
+
+  void aDragWritesTheFieldsAndDrawsTheOutline() {
+    // Centre (0, 0) and pixel size 0.01 on a 600 x 600 area.
+    TMandel& w = Open(QSize(904, 604), "16", "6");
+    QCOMPARE(AreaRect(), QRect(302, 2, 600, 600));
+    const QImage before = w.Picture();
+    const QPoint offset = AreaRect().topLeft();
+    QTest::mousePress(w.Mandelbrot, Qt::LeftButton, {}, QPoint(100, 200));
+    QTest::mouseMove(w.Mandelbrot, QPoint(400, 350));
+
+    const mandel::ViewState& v = w.State().View;
+    QVERIFY(qAbs(v.NewPixelSize - 0.0025) < 1e-17);
+    QVERIFY(qAbs(v.NewCenterX + 1.25) < 1e-15);
+    QVERIFY(qAbs(v.NewCenterY + 0.25) < 1e-15);
+    QCOMPARE(w.EditX->text(), Formatted(v.NewCenterX));
+    QCOMPARE(w.EditY->text(), Formatted(v.NewCenterY));
+    QCOMPARE(w.EditLen->text(), Formatted(600 * static_cast<long double>(v.NewPixelSize)));
+    QVERIFY(w.EditLen->text().startsWith("1,5") || w.EditLen->text().startsWith("1,49999"));
+    QVERIFY(w.ZoomEdit->text().startsWith("*"));
+    // The square from the press point to (250, 350), inverted on the picture.
+    QSet<QPoint> outline = SquareOutline(QPoint(100, 200), QPoint(250, 350), offset);
+    QCOMPARE(Differences(before, w.Picture()), outline);
+    for (const QPoint& p : outline) QCOMPARE(w.Picture().pixel(p), before.pixel(p) ^ 0x00FFFFFF);
+    QVERIFY(w.State().Box.Shown);
+
+    // The next move erases that square; one beyond the area's left edge is drawn over
+    // the window there.
+    QTest::mouseMove(w.Mandelbrot, QPoint(-150, 50));
+    outline = SquareOutline(QPoint(100, 200), QPoint(-50, 50), offset);
+    QCOMPARE(Differences(before, w.Picture()), outline);
+    QVERIFY(Screen(QRect(offset + QPoint(-50, 50), QSize(1, 1))).pixel(0, 0) == w.Picture().pixel(offset + QPoint(-50, 50)));
+
+    // The release leaves the outline and the fields as they are.
+    const QString len = w.EditLen->text();
+    QTest::mouseRelease(w.Mandelbrot, Qt::LeftButton, {}, QPoint(-150, 50));
+    QCOMPARE(Differences(before, w.Picture()), outline);
+    QCOMPARE(w.EditLen->text(), len);
+    QVERIFY(!w.State().Drag.Dragging);
+    QVERIFY(QApplication::focusWidget() != w.Mandelbrot);
+  }
+
+  void aClickCentresOnThePoint() {
+    TMandel& w = Open(QSize(904, 604), "16", "6");
+    const QImage before = w.Picture();
+    QTest::mouseClick(w.Mandelbrot, Qt::LeftButton, {}, QPoint(50, 60));
+    const mandel::ViewState& v = w.State().View;
+    QVERIFY(qAbs(v.NewCenterX + 2.5) < 1e-15);
+    QVERIFY(qAbs(v.NewCenterY + 2.4) < 1e-15);
+    QCOMPARE(w.EditX->text(), Formatted(v.NewCenterX));
+    QCOMPARE(w.EditY->text(), Formatted(v.NewCenterY));
+    QCOMPARE(w.ZoomEdit->text(), QString("*1"));
+    QCOMPARE(w.EditLen->text(), QString("6"));
+    QVERIFY(w.Picture() == before);
+  }
+
+  void zoomHalvesTheShownSideAndRedraws() {
+    TMandel& w = Open(QSize(640, 304), "64");
+    const double shownPixelSize = w.State().View.PixelSize;
+    const QImage before = w.Picture();
+    QTest::mouseClick(w.Zoom, Qt::LeftButton);
+    const Expected expected = ReferencePass(w, before);
+    QCOMPARE(w.State().View.PixelSize, shownPixelSize / 2);
+    QCOMPARE(w.EditLen->text(), Formatted(300 * static_cast<long double>(shownPixelSize) / 2));
+    QCOMPARE(w.ZoomEdit->text(), QString("x2"));
+    QCOMPARE(w.Status->text(), expected.status);
+    QVERIFY(w.Picture() == expected.picture);
+  }
+
+  void colourFieldsStoreWhatWasTyped_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("pasted");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("an offset beyond the range") << "RedOffsetEdit" << false << "300" << 300 << "255";
+    QTest::newRow("an interval of 0") << "GreenIntEdit" << false << "0" << 0 << "1";
+    QTest::newRow("an emptied interval") << "BlueIntEdit" << false << "" << 0 << "";
+    QTest::newRow("an emptied increment") << "RedStepEdit" << false << "" << 0 << "";
+    QTest::newRow("a lone minus") << "GreenStepEdit" << false << "-" << 0 << "-";
+    QTest::newRow("a pasted number with letters") << "BlueStepEdit" << true << "12abc" << 12 << "12abc";
+    QTest::newRow("a negative offset") << "BlueOffsetEdit" << false << "-7" << -7 << "0";
+  }
+  void colourFieldsStoreWhatWasTyped() {
+    QFETCH(QString, field);
+    QFETCH(bool, pasted);
+    QFETCH(QString, text);
+    QFETCH(int, stored);
+    QFETCH(QString, shown);
+    TMandel& w = Open(QSize(640, 304), "16");
+    auto* spin = w.findChild<TSpinEdit*>(field);
+    if (pasted) {
+      QGuiApplication::clipboard()->setText(text);
+      QTest::mouseClick(spin, Qt::LeftButton);
+      QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClick(spin, Qt::Key_V, Qt::ControlModifier);
+    } else {
+      Type(spin, text);
+    }
+    QTest::keyClick(spin, Qt::Key_Tab);
+    const mandel::ColourParams& c = w.State().Colours;
+    const std::map<QString, int> params = {
+        {"RedStepEdit", c.RedStep},     {"GreenStepEdit", c.GreenStep},     {"BlueStepEdit", c.BlueStep},
+        {"RedIntEdit", c.RedInt},       {"GreenIntEdit", c.GreenInt},       {"BlueIntEdit", c.BlueInt},
+        {"RedOffsetEdit", c.RedOffset}, {"GreenOffsetEdit", c.GreenOffset}, {"BlueOffsetEdit", c.BlueOffset}};
+    QCOMPARE(params.at(field), stored);
+    QCOMPARE(spin->text(), shown);
+  }
+
+  void anIntervalOfZeroEndsThePassWithAMessageAndTheWindowGoesOn() {
+    TMandel& w = Open(QSize(640, 304), "64", "1,5");
+    Type(w.EditX, "-0,5");
+    Type(w.GreenIntEdit, "0");
+    QTest::keyClick(w.GreenIntEdit, Qt::Key_Tab);
+    QCOMPARE(w.State().Colours.GreenInt, 0);
+
+    const QImage before = w.Picture();
+    const QString message = FaultBoxAfter([&] { QTest::mouseClick(w.StartButton, Qt::LeftButton); });
+    const Expected expected = ReferencePass(w, before);
+    QCOMPARE(message, QString("Division by zero"));
+    QCOMPARE(expected.status, message);
+    QCOMPARE(w.Status->text(), QString("Calculating - please wait"));
+    QVERIFY(w.Picture() == expected.picture);
+    // A partial picture: the axis row (all inside the set) is there, up to the pixel
+    // just right of the area; the top row was not reached.
+    const QRect area = AreaRect();
+    const QRgb face = before.pixel(0, 0);
+    QCOMPARE(w.Picture().pixel(area.right() + 1, area.top() + 150), qRgb(255, 255, 255));
+    QCOMPARE(w.Picture().pixel(area.right() + 1, area.top()), face);
+
+    // The window goes on: a valid interval, and the next pass runs to its end. (The
+    // offscreen platform does not give the window back its activation when the box
+    // closes, as a window manager does.)
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    Type(w.GreenIntEdit, "1");
+    Expected repaired;
+    const QString second = FaultBoxAfter([&] { ClickRedraw(&repaired); });
+    QCOMPARE(second, QString());
+    QCOMPARE(w.State().Colours.GreenInt, 1);
+    QVERIFY(w.Status->text().startsWith("finished"));
+    QVERIFY(w.Picture() == repaired.picture);
+  }
+
+  void aFaultOnLeavingAFieldIsToldAndTheClickGoesOn() {
+    TMandel& w = Open(QSize(640, 304), "16");
+    const double pending = w.State().View.NewPixelSize;
+    Type(w.EditLen, "1e4933");
+    const QString message = FaultBoxAfter([&] { QTest::mouseClick(w.Zoom, Qt::LeftButton); });
+    QCOMPARE(message, QString("Floating point overflow"));
+    QVERIFY(!w.Zoom->isDown());
+    // The side length was not taken; the zoom that the click ran used the shown scale.
+    QCOMPARE(w.State().View.NewPixelSize, pending / 2);
+  }
+
+  void aResizeClearsTheAreaAndForgetsTheOutline() {
+    TMandel& w = Open(QSize(640, 304), "32");
+    Expected expected;
+    ClickRedraw(&expected);
+    QTest::mousePress(w.Mandelbrot, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseMove(w.Mandelbrot, QPoint(60, 60));
+    QVERIFY(w.State().Box.Shown);
+    QTest::mouseRelease(w.Mandelbrot, Qt::LeftButton, {}, QPoint(60, 60));
+
+    w.resize(700, 404);
+    QCOMPARE(AreaRect(), QRect(298, 2, 400, 400));
+    QCOMPARE(w.Mandelbrot->geometry(), AreaRect());
+    QVERIFY(!w.State().Box.Shown);
+    const QRgb face = w.palette().color(QPalette::Window).rgb();
+    for (int y = 0; y < w.Picture().height(); ++y)
+      for (int x = 0; x < w.Picture().width(); ++x)
+        if (w.Picture().pixel(x, y) != (AreaRect().contains(x, y) ? qRgb(255, 255, 255) : face))
+          QFAIL(qPrintable(QString("pixel %1,%2").arg(x).arg(y)));
+    // Both views take the side length that the drag wrote over the new width.
+    std::string side = w.EditLen->text().toStdString();
+    QCOMPARE(w.State().View.PixelSize, static_cast<double>(mandel::ParseReal(side) / 400));
+  }
+
+  void aCoveredWindowKeepsItsPicture() {
+    TMandel& w = Open(QSize(640, 304), "32");
+    Expected expected;
+    ClickRedraw(&expected);
+    w.hide();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.repaint();
+    const QRect painted = AreaRect().adjusted(0, 0, 1, 1);
+    QVERIFY(w.Picture() == expected.picture);
+    QVERIFY(Screen(painted) == expected.picture.copy(painted));
+  }
+};
+
+QTEST_MAIN(WindowCommandsTest)
+#include "window_commands_test.moc"

@@ -2,9 +2,9 @@
 
 namespace mandel {
 
-// Every line below is one 80-bit operation rounded once; the order is part of the result,
-// so nothing here may be merged or reordered.
-std::uint16_t EscapeCount(long double cr, long double ci, std::uint16_t depth) {
+// Every arithmetic line below is one 80-bit operation rounded once; the order is part of
+// the result, so nothing here may be merged or reordered.
+std::uint16_t EscapeCountReference(long double cr, long double ci, std::uint16_t depth) {
   std::uint16_t n = 1;
   long double zr = cr;
   long double zi = ci;
@@ -26,6 +26,113 @@ std::uint16_t EscapeCount(long double cr, long double ci, std::uint16_t depth) {
     s = zr2 + zi2;
   }
   return n;
+}
+
+// The same rounds as the reference, plus a cycle test after Brent: the orbit's state is
+// compared with a saved one. The state kept between rounds is twoZrZi = (zr * 2) * zi and
+// diff = zr2 - zi2 of the current point: the next point is (diff + cr, twoZrZi + ci), so
+// once a state comes back exactly the orbit repeats forever. The test runs after the
+// point's own escape test, so every point of the repeating stretch has passed it: the
+// orbit never escapes and the count is the depth. Equal values are what matters, not
+// equal bit patterns: +0 and -0 add and multiply to values alike, so two states equal as
+// values lead to the same escape round. A repeat of (zr, zi) repeats this state too, so
+// no cycle is seen later than by comparing points.
+// The saved state moves on to the current one at the end of each window. Windows start at
+// 16 rounds and grow by an eighth of the rounds run so far: a cycle of period p entered
+// by round t is seen within about t / 8 + p rounds more, once the windows are longer than
+// p. (Doubling windows would wait up to t rounds more, and interior points take most of
+// their rounds to settle on an exact cycle.)
+//
+// The rounds run in x87 code scheduled by hand, since the compiler's code spends half a
+// round again on spills to memory and on register copies in the chain of dependent
+// operations. Here every loop value but the saved twoZrZi stays in a register, and no
+// copy lies on that chain: zr is formed twice (cr + diff and diff + cr), once to be
+// squared and once to be doubled, rather than copied. Each arithmetic instruction is one
+// of the reference's operations, rounded once to the 64-bit significand (the x87
+// precision control is at its default, extended). Additions and multiplications take
+// their operands in either order, which IEEE arithmetic allows since both are
+// commutative, and zr * 2 is formed as zr + zr, which is exact as well. The x87 stack
+// is left empty, as it was found.
+std::uint16_t EscapeCount(long double cr, long double ci, std::uint16_t depth) {
+  const long double zr2 = cr * cr;
+  const long double zi2 = ci * ci;
+  const long double s = zr2 + zi2;
+  if (s >= 4.0L || depth <= 1) return 1;
+  const long double twoZr = cr * 2.0L;
+  const long double twoZrZi = twoZr * ci;
+  const long double diff = zr2 - zi2;
+  long double savedTwoZrZi = twoZrZi;
+  static constexpr float kFour = 4.0f;
+  std::uint32_t n = 1;
+  std::uint32_t nextSave = 2;
+  std::uint32_t window;
+  // Between rounds the x87 stack holds, from st(0): diff, twoZrZi, cr, ci, savedDiff, 4.
+  asm("flds %[four]\n\t"
+      "fldt %[diff]\n\t"            // savedDiff
+      "fldt %[ci]\n\t"
+      "fldt %[cr]\n\t"
+      "fldt %[twoZrZi]\n\t"
+      "fldt %[diff]\n\t"
+      ".p2align 5\n"
+      "1:\n\t"
+      "add $1, %[n]\n\t"
+      "fld %%st(2)\n\t"             // cr, diff, twoZrZi, cr, ci, savedDiff, 4
+      "fadd %%st(1), %%st\n\t"      // zrA = cr + diff
+      "fxch %%st(1)\n\t"
+      "fadd %%st(3), %%st\n\t"      // zrB = diff + cr: zrB, zrA, twoZrZi, cr, ...
+      "fadd %%st(0), %%st\n\t"      // twoZr = zrB + zrB
+      "fxch %%st(2)\n\t"            // twoZrZi, zrA, twoZr, cr, ...
+      "fadd %%st(4), %%st\n\t"      // zi = twoZrZi + ci
+      "fmul %%st, %%st(2)\n\t"      // zi, zrA, twoZrZi = twoZr * zi, cr, ...
+      "fmul %%st(0), %%st\n\t"      // zi2 = zi * zi
+      "fxch %%st(1)\n\t"
+      "fmul %%st(0), %%st\n\t"      // zr2 = zrA * zrA: zr2, zi2, twoZrZi, cr, ...
+      "fld %%st(1)\n\t"
+      "fadd %%st(1), %%st\n\t"      // s = zi2 + zr2
+      "fcomip %%st(7), %%st\n\t"    // s >= 4?
+      "fsub %%st(1), %%st\n\t"      // diff = zr2 - zi2: diff, zi2, twoZrZi, cr, ...
+      "fxch %%st(1)\n\t"
+      "fstp %%st(0)\n\t"            // diff, twoZrZi, cr, ci, savedDiff, 4
+      "jae 3f\n\t"                  // escaped: the count is n
+      "cmp %[depth], %[n]\n\t"
+      "jae 3f\n\t"                  // the depth is reached: the count is n
+      "fucomi %%st(4), %%st\n\t"    // diff == savedDiff?
+      "jne 2f\n\t"
+      "jp 2f\n\t"
+      "fldt %[savedTwoZrZi]\n\t"
+      "fucomip %%st(2), %%st\n\t"   // twoZrZi == savedTwoZrZi?
+      "jne 2f\n\t"
+      "jp 2f\n\t"
+      "mov %[depth], %[n]\n\t"      // a cycle: the count is the depth
+      "jmp 3f\n"
+      "2:\n\t"
+      "cmp %[nextSave], %[n]\n\t"
+      "jne 1b\n\t"
+      "mov %[n], %[window]\n\t"     // the saved state moves on: nextSave = n + max(16, n / 8)
+      "shr $3, %[window]\n\t"
+      "cmp $16, %[window]\n\t"
+      "jae 4f\n\t"
+      "mov $16, %[window]\n"
+      "4:\n\t"
+      "add %[n], %[window]\n\t"
+      "mov %[window], %[nextSave]\n\t"
+      "fst %%st(4)\n\t"             // savedDiff = diff
+      "fld %%st(1)\n\t"
+      "fstpt %[savedTwoZrZi]\n\t"
+      "jmp 1b\n"
+      "3:\n\t"
+      "fstp %%st(0)\n\t"
+      "fstp %%st(0)\n\t"
+      "fstp %%st(0)\n\t"
+      "fstp %%st(0)\n\t"
+      "fstp %%st(0)\n\t"
+      "fstp %%st(0)"
+      : [n] "+r"(n), [nextSave] "+r"(nextSave), [window] "=&r"(window),
+        [savedTwoZrZi] "+m"(savedTwoZrZi)
+      : [depth] "r"(static_cast<std::uint32_t>(depth)), [cr] "m"(cr), [ci] "m"(ci),
+        [diff] "m"(diff), [twoZrZi] "m"(twoZrZi), [four] "m"(kFour)
+      : "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
+  return static_cast<std::uint16_t>(n);
 }
 
 }  // namespace mandel

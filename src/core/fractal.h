@@ -31,7 +31,11 @@ SixByteReal ToSixByte(long double v);
 long double SampleCoord(double center, long double pixels, double pixelSize, PrecisionMode mode);
 
 // The escape count of c = cr + ci*i: at least 1, at most max(depth, 1). Never faults.
+// Stops early, with the depth, on an orbit that comes back exactly to an earlier point.
 std::uint16_t EscapeCount(long double cr, long double ci, std::uint16_t depth);
+// The same count by the plain loop, every round up to the depth: the yardstick that
+// EscapeCount is tested and timed against.
+std::uint16_t EscapeCountReference(long double cr, long double ci, std::uint16_t depth);
 
 struct ColourParams {
   std::int32_t RedStep, GreenStep, BlueStep, RedInt, GreenInt, BlueInt, RedOffset, GreenOffset,
@@ -67,6 +71,11 @@ struct RenderRequest {
 // from the real axis, each computed row with its mirror row, and returns the final status
 // text "finished " + FormatCount(largest count, 5). A fault ends the pass by throwing
 // ArithmeticFault, with exactly the pixels set before it painted.
-std::string DrawMandel(const RenderRequest& request, PixelSurface& surface);
+// Rows are computed ahead on `threads` worker threads (0: one per core; 1: no workers,
+// everything on the calling thread), but every SetPixel and RowPainted happens on the
+// calling thread, in the same order and with the same colours whatever the thread count.
+// The workers are joined before the pass returns or throws.
+std::string DrawMandel(const RenderRequest& request, PixelSurface& surface,
+                       unsigned threads = 0);
 
 }  // namespace mandel

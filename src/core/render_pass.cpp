@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <limits>
+#include <thread>
 
 #include "checked_arith.h"
+#include "row_workers.h"
 
 namespace mandel {
 
@@ -35,29 +37,57 @@ RowPlan PlanRows(double centerY, double pixelSize, std::int32_t height) {
   return plan;
 }
 
-ComputedRow ComputeRow(const RenderRequest& request, std::int32_t row) {
+ColumnCoords FormColumns(const RenderRequest& request) {
+  ColumnCoords columns;
   const std::int32_t width = request.Area.Width;
-  ComputedRow out{row, {}, std::nullopt};
-  out.Counts.reserve(width >= 0 ? static_cast<std::size_t>(width) + 1 : 0);
-  // Halves taken as reals: with an odd size no row or column sits on the centre.
-  const long double halfHeight = static_cast<long double>(request.Area.Height) / 2;
+  columns.X.reserve(width >= 0 ? static_cast<std::size_t>(width) + 1 : 0);
+  // Halves taken as reals: with an odd size no column sits on the centre.
   const long double halfWidth = static_cast<long double>(width) / 2;
   try {
-    const long double y =
-        SampleCoord(request.CenterY, row - halfHeight, request.PixelSize, request.Mode);
     for (std::int32_t c = 0; c <= width; ++c) {
-      const long double x =
-          SampleCoord(request.CenterX, c - halfWidth, request.PixelSize, request.Mode);
-      out.Counts.push_back(EscapeCount(x, y, request.MaxIter));
+      columns.X.push_back(
+          SampleCoord(request.CenterX, c - halfWidth, request.PixelSize, request.Mode));
     }
   } catch (const ArithmeticFault& fault) {
-    out.Fault = fault.kind();
+    columns.Fault = fault.kind();
   }
-  return out;
+  return columns;
+}
+
+void ComputeRow(const RenderRequest& request, const ColumnCoords& columns, std::int32_t row,
+                ComputedRow& out) noexcept {
+  out.Row = row;
+  out.Counts.clear();
+  out.Fault.reset();
+  const long double halfHeight = static_cast<long double>(request.Area.Height) / 2;
+  long double y;
+  try {
+    y = SampleCoord(request.CenterY, row - halfHeight, request.PixelSize, request.Mode);
+  } catch (const ArithmeticFault& fault) {
+    out.Fault = fault.kind();
+    return;
+  }
+  out.Counts.resize(columns.X.size());
+  for (std::size_t c = 0; c < columns.X.size(); ++c) {
+    out.Counts[c] = EscapeCount(columns.X[c], y, request.MaxIter);
+  }
+  out.Fault = columns.Fault;
+}
+
+ColourTable::ColourTable(const RenderRequest& request)
+    : maxIter_(request.MaxIter),
+      params_(request.Colours),
+      colours_(static_cast<std::size_t>(std::max<std::uint16_t>(request.MaxIter, 1)) + 1,
+               kNotFormed) {}
+
+std::uint32_t ColourTable::operator()(std::uint16_t n) {
+  std::uint32_t& colour = colours_[n];
+  if (colour == kNotFormed) colour = CountToColor(n, maxIter_, params_);
+  return colour;
 }
 
 std::uint16_t CommitRow(const RenderRequest& request, const RowPlan& plan,
-                        const ComputedRow& row, PixelSurface& surface) {
+                        const ComputedRow& row, ColourTable& colours, PixelSurface& surface) {
   const AreaGeometry& area = request.Area;
   const std::optional<std::int32_t> mirror = plan.Mirror(row.Row);
   std::uint16_t largest = 0;
@@ -65,7 +95,7 @@ std::uint16_t CommitRow(const RenderRequest& request, const RowPlan& plan,
   for (std::int32_t c = 0; c < columns; ++c) {
     const std::uint16_t n = row.Counts[c];
     largest = std::max(largest, n);
-    const std::uint32_t colour = CountToColor(n, request.MaxIter, request.Colours);
+    const std::uint32_t colour = colours(n);
     surface.SetPixel(area.Left + c, area.Top + row.Row, colour);
     // On the axis row the mirror is the row itself and every pixel is set twice.
     if (mirror) surface.SetPixel(area.Left + c, area.Top + *mirror, colour);
@@ -82,12 +112,25 @@ std::string FormatCount(std::int32_t value, std::int32_t width) {
   return digits;
 }
 
-std::string DrawMandel(const RenderRequest& request, PixelSurface& surface) {
+std::string DrawMandel(const RenderRequest& request, PixelSurface& surface, unsigned threads) {
   const RowPlan plan = PlanRows(request.CenterY, request.PixelSize, request.Area.Height);
+  const ColumnCoords columns = FormColumns(request);
+  ColourTable colours(request);
+  if (threads == 0) threads = std::max(std::thread::hardware_concurrency(), 1u);
+  threads = std::min(threads, static_cast<unsigned>(std::max(plan.Count, 1)));
   std::uint16_t largest = 0;
-  for (std::int32_t i = 0; i < plan.Count; ++i) {
-    const ComputedRow row = ComputeRow(request, plan.Row(i));
-    largest = std::max(largest, CommitRow(request, plan, row, surface));
+  if (threads == 1) {
+    ComputedRow row;
+    for (std::int32_t i = 0; i < plan.Count; ++i) {
+      ComputeRow(request, columns, plan.Row(i), row);
+      largest = std::max(largest, CommitRow(request, plan, row, colours, surface));
+    }
+  } else {
+    RowWorkers workers(request, plan, columns, threads);
+    for (std::int32_t i = 0; i < plan.Count; ++i) {
+      largest = std::max(largest, CommitRow(request, plan, workers.Take(i), colours, surface));
+      workers.Release(i);
+    }
   }
   return "finished " + FormatCount(largest, 5);
 }

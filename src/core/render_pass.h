@@ -4,7 +4,8 @@
 //   ComputeRow - the counts of one row (no shared state, safe on any thread);
 //   CommitRow  - colours, pixels, mirror pixels and the row's largest count, on the
 //                surface's thread, raising a fault of the row exactly where it arose.
-// DrawMandel (fractal.h) runs them one row after another.
+// DrawMandel (fractal.h) runs them one row after another, or with RowWorkers
+// (row_workers.h) computing rows ahead on other threads.
 #pragma once
 
 #include <cstdint>
@@ -37,8 +38,19 @@ struct RowPlan {
 // the int64 range), before any pixel is set.
 RowPlan PlanRows(double centerY, double pixelSize, std::int32_t height);
 
+// The real coordinates of columns 0..Width, formed once per pass: a column's coordinate
+// is the same in every row.
+struct ColumnCoords {
+  // The coordinates of columns 0 up to the first column whose coordinate faulted.
+  std::vector<long double> X;
+  // That column's fault; it is raised where the pass first reaches the column.
+  std::optional<FaultKind> Fault;
+};
+
+ColumnCoords FormColumns(const RenderRequest& request);
+
 struct ComputedRow {
-  std::int32_t Row;
+  std::int32_t Row = 0;
   // The counts of columns 0, 1, ... up to the last column or to the column whose
   // coordinate faulted (then Counts.size() is that column; 0 for a fault of the row's
   // own coordinate).
@@ -46,15 +58,39 @@ struct ComputedRow {
   std::optional<FaultKind> Fault;
 };
 
-// The escape counts of one row (columns 0..Width). A coordinate fault stops the row and
+// The escape counts of one row, into `out` (its buffer is reused, so a row allocates
+// nothing once the buffer has grown to the width). A coordinate fault stops the row and
 // is recorded, not thrown: it belongs to the moment the commit reaches that column.
-ComputedRow ComputeRow(const RenderRequest& request, std::int32_t row);
+void ComputeRow(const RenderRequest& request, const ColumnCoords& columns, std::int32_t row,
+                ComputedRow& out) noexcept;
+
+// The colour of each count, formed by CountToColor the first time the pass meets the
+// count and remembered for the rest of the pass. A colour fault is thrown at each lookup
+// of a faulting count, so it still ends the pass at the first pixel with that count.
+class ColourTable {
+ public:
+  explicit ColourTable(const RenderRequest& request);
+  std::uint32_t operator()(std::uint16_t n);
+
+ private:
+  // No colour value has bits 24-31 set.
+  static constexpr std::uint32_t kNotFormed = 0xFFFFFFFF;
+  std::uint16_t maxIter_;
+  ColourParams params_;
+  std::vector<std::uint32_t> colours_;
+};
 
 // Paints a computed row and its mirror row and returns the row's largest count (0 for a
 // row without columns). Throws ArithmeticFault at the pixel where a colour or the row's
 // recorded coordinate fault arises, with every earlier pixel set. Calls RowPainted() once
 // the whole row is painted.
 std::uint16_t CommitRow(const RenderRequest& request, const RowPlan& plan,
-                        const ComputedRow& row, PixelSurface& surface);
+                        const ComputedRow& row, ColourTable& colours, PixelSurface& surface);
+
+// The pass as written first, without any of the above: one thread, every coordinate
+// formed at its pixel, EscapeCountReference, CountToColor at every pixel. The pictures,
+// the calls on the surface, the status and the faults of DrawMandel are tested and timed
+// against it.
+std::string DrawMandelReference(const RenderRequest& request, PixelSurface& surface);
 
 }  // namespace mandel

@@ -1,3 +1,7 @@
+#include <cmath>
+#include <initializer_list>
+#include <random>
+
 #include <gtest/gtest.h>
 
 #include "fractal.h"
@@ -32,7 +36,68 @@ TEST(EscapeCount, CountsTheOrbitPointsUpToTheDepth) {
     EXPECT_EQ(EscapeCount(c.cr, c.ci, c.depth), c.want)
         << static_cast<double>(c.cr) << " + " << static_cast<double>(c.ci) << "i, depth "
         << c.depth;
+    EXPECT_EQ(EscapeCountReference(c.cr, c.ci, c.depth), c.want)
+        << "reference: " << static_cast<double>(c.cr) << " + " << static_cast<double>(c.ci)
+        << "i, depth " << c.depth;
   }
+}
+
+// The cycle test may only stop an orbit early, never change its count: the two kernels
+// must agree everywhere, above all where orbits settle slowly or never.
+class KernelsAgree : public ::testing::Test {
+ protected:
+  void Expect(long double cr, long double ci, std::initializer_list<std::uint16_t> depths) {
+    for (const std::uint16_t depth : depths) {
+      ASSERT_EQ(EscapeCount(cr, ci, depth), EscapeCountReference(cr, ci, depth))
+          << std::hexfloat << cr << " + " << ci << "i, depth " << std::dec << depth;
+    }
+  }
+  // A value with all 64 significand bits in play, not only a double's 53.
+  long double Uniform(long double low, long double high) {
+    const long double unit = static_cast<long double>(random_()) * 0x1p-64L;
+    return low + (high - low) * unit;
+  }
+  std::mt19937_64 random_{20240611};
+};
+
+TEST_F(KernelsAgree, OnRandomPointsOverAndAroundTheSet) {
+  for (int i = 0; i < 4000; ++i) {
+    Expect(Uniform(-2.6L, 1.1L), Uniform(-1.3L, 1.3L), {0, 1, 2, 3, 64, 1024});
+  }
+  for (int i = 0; i < 300; ++i) Expect(Uniform(-2.1L, 0.6L), Uniform(-1.2L, 1.2L), {65535});
+}
+
+TEST_F(KernelsAgree, NearTheBoundaryOfTheMainCardioidAndTheDisc) {
+  // c = w/2 - w^2/4 with |w| = 1 is the cardioid's edge, c = -1 + w/4 the disc's; scaled
+  // slightly in and out, orbits settle slowly inside and escape late outside.
+  constexpr long double kScales[] = {1 - 0x1p-7L, 1 - 0x1p-20L, 1, 1 + 0x1p-20L, 1 + 0x1p-7L};
+  for (int i = 0; i < 48; ++i) {
+    const long double angle = Uniform(0, 6.283185307179586476925L);
+    const long double wr = std::cos(angle);
+    const long double wi = std::sin(angle);
+    for (const long double k : kScales) {
+      Expect(k * (wr / 2 - (wr * wr - wi * wi) / 4), k * (wi / 2 - wr * wi / 2), {1024, 65535});
+      Expect(-1 + k * wr / 4, k * wi / 4, {1024, 65535});
+    }
+  }
+  // The cusp, where orbits inside creep toward 1/2 with no geometric speed.
+  for (const long double cr : {0.25L, 0.25L - 0x1p-30L, 0.25L + 0x1p-30L, 0.2499L, 0.2501L}) {
+    Expect(cr, 0, {1024, 65535});
+  }
+}
+
+TEST_F(KernelsAgree, AtPeriodicCentresAndSignedZeros) {
+  struct Point { long double cr, ci; };
+  constexpr Point kPoints[] = {
+      {0, 0}, {-1, 0}, {-1.7548776662466927600L, 0},                 // periods 1, 2, 3
+      {-0.12256116687665361L, 0.74486176661974423L},                  // period 3
+      {-0.15652016683375508L, 1.0322471089228318L},                   // period 4
+      {-1.3107026413368328L, 0}, {-1.9407998065294848L, 0},           // periods 4 and 5
+      {0.37951590697769L, 0.33423985006528L},                         // period 5
+      {-0.0L, 0.0L}, {0.0L, -0.0L}, {-0.0L, -0.0L}, {-1.0L, -0.0L},   // zeros of either sign
+      {-2.0L, -0.0L}, {-0.75L, -0.0L}, {-0.75L, 0.0L},
+  };
+  for (const Point& p : kPoints) Expect(p.cr, p.ci, {0, 1, 2, 3, 17, 1024, 65535});
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -25,17 +27,28 @@ struct Write {
   std::uint32_t colour;
 };
 
-// Records every pixel write and every end of a row, in order.
+bool operator==(const Write& a, const Write& b) {
+  return a.x == b.x && a.y == b.y && a.colour == b.colour;
+}
+
+// Records every pixel write and every end of a row, in order, and whether any call came
+// from another thread than the one that made the surface.
 class RecordingSurface : public PixelSurface {
  public:
   void SetPixel(std::int32_t x, std::int32_t y, std::uint32_t colour) override {
+    if (std::this_thread::get_id() != owner) calledOffThread = true;
     writes.push_back({x, y, colour});
   }
   void InvertPixel(std::int32_t, std::int32_t) override { ADD_FAILURE() << "the pass inverted"; }
-  void RowPainted() override { rowEnds.push_back(writes.size()); }
+  void RowPainted() override {
+    if (std::this_thread::get_id() != owner) calledOffThread = true;
+    rowEnds.push_back(writes.size());
+  }
 
   std::vector<Write> writes;
   std::vector<std::size_t> rowEnds;  // writes.size() at each RowPainted
+  const std::thread::id owner = std::this_thread::get_id();
+  bool calledOffThread = false;
 };
 
 RenderRequest View(double centerX, double centerY, double pixelSize, std::int32_t width,
@@ -44,6 +57,30 @@ RenderRequest View(double centerX, double centerY, double pixelSize, std::int32_
   return RenderRequest{centerX, centerY, pixelSize, maxIter, kDefaultColours, mode,
                        AreaGeometry{0, 0, width, height}};
 }
+
+RenderRequest WithColours(RenderRequest r, const ColourParams& colours) {
+  r.Colours = colours;
+  return r;
+}
+
+// Colours whose green channel divides by an interval of 0 at every count but the depth.
+ColourParams NoGreenInterval() {
+  ColourParams c = kDefaultColours;
+  c.GreenInt = 0;
+  return c;
+}
+
+// Colours whose blue channel divides -2^31 by -1 at every odd count.
+ColourParams QuotientOverflow() {
+  ColourParams c = kDefaultColours;
+  c.BlueStep = std::numeric_limits<std::int32_t>::min();
+  c.BlueInt = -1;
+  return c;
+}
+
+// A single-precision centre 30 units below FLT_MAX: with pixel size 2^104, rows more than
+// 30 pixels below the middle overflow.
+constexpr double kNearFltMax = static_cast<double>(FLT_MAX) - 30 * 0x1p104;
 
 template <typename F>
 FaultKind FaultOf(F f) {
@@ -244,15 +281,6 @@ TEST(DrawMandel, HugeCentreFitsOnlyTheWideFormats) {
 // A fault ends the pass where it arises: the writes before it stay, nothing after it
 // happens, and no status text comes back.
 TEST(DrawMandel, FaultsKeepExactlyThePixelsBeforeThem) {
-  ColourParams noInterval = kDefaultColours;
-  noInterval.GreenInt = 0;
-  ColourParams quotientOverflow = kDefaultColours;
-  quotientOverflow.BlueStep = std::numeric_limits<std::int32_t>::min();
-  quotientOverflow.BlueInt = -1;
-  auto withColours = [](RenderRequest r, const ColourParams& colours) {
-    r.Colours = colours;
-    return r;
-  };
   struct Case {
     const char* what;
     RenderRequest request;
@@ -265,9 +293,9 @@ TEST(DrawMandel, FaultsKeepExactlyThePixelsBeforeThem) {
       {"axis beyond int64", View(0, 0x1p63, 1, 4, 4, 16), FaultKind::InvalidOperation, 0, 0},
       // Axis row 2 at x = -0.5, -0.25, 0, 0.25 is white, each pixel set twice; x = 0.5
       // escapes with count 5 and its colour faults.
-      {"interval 0", withColours(View(0, 0, 0.25, 4, 4, 16), noInterval),
+      {"interval 0", WithColours(View(0, 0, 0.25, 4, 4, 16), NoGreenInterval()),
        FaultKind::IntDivideByZero, 8, 0},
-      {"-2^31 / -1", withColours(View(0, 0, 0.25, 4, 4, 16), quotientOverflow),
+      {"-2^31 / -1", WithColours(View(0, 0, 0.25, 4, 4, 16), QuotientOverflow()),
        FaultKind::IntOverflow, 8, 0},
       // Single precision: FLT_MAX + (c - 5) units overflows from column 6 of the axis row.
       {"column coordinate", View(FLT_MAX, 0, 0x1p104, 10, 10, 16, PrecisionMode::Single),
@@ -281,6 +309,89 @@ TEST(DrawMandel, FaultsKeepExactlyThePixelsBeforeThem) {
     EXPECT_EQ(FaultOf([&] { DrawMandel(c.request, s); }), c.want) << c.what;
     EXPECT_EQ(s.writes.size(), c.writes) << c.what;
     EXPECT_EQ(s.rowEnds.size(), c.rows) << c.what;
+  }
+}
+
+// Everything a pass leaves behind: the writes in their order, the row ends, and either
+// the status text or the fault.
+struct Outcome {
+  RecordingSurface surface;
+  std::optional<std::string> status;
+  std::optional<FaultKind> fault;
+};
+
+template <typename Pass>
+void RunPass(Outcome& out, Pass pass) {
+  try {
+    out.status = pass(out.surface);
+  } catch (const ArithmeticFault& e) {
+    out.fault = e.kind();
+  }
+}
+
+// The shipped pass on any number of threads leaves exactly what the straight pass with the
+// plain kernel leaves: every write in the same order, the same row ends, the same status,
+// and after a fault the same partial picture.
+TEST(DrawMandel, AnyThreadCountMatchesTheStraightPass) {
+  struct Case {
+    const char* what;
+    RenderRequest request;
+    std::optional<FaultKind> fault;
+  };
+  const Case kCases[] = {
+      {"default view", View(0, 0, kDefaultPixelSize, 611, 611, 256), std::nullopt},
+      {"single", View(0, 0, kDefaultPixelSize, 611, 611, 128, PrecisionMode::Single), std::nullopt},
+      {"real48", View(0, 0, kDefaultPixelSize, 611, 611, 128, PrecisionMode::Real48), std::nullopt},
+      {"double", View(0, 0, kDefaultPixelSize, 611, 611, 128, PrecisionMode::Double), std::nullopt},
+      {"upward", View(-0.5, -100.0 / 128, 1.0 / 128, 200, 610, 64), std::nullopt},
+      {"off the axis, deep", View(-0.7436438870371587, 0.1318259042053988, 1e-6, 90, 70, 4096),
+       std::nullopt},
+      {"single, runs of equal coordinates",
+       View(0.5, 1e-3, 1e-9, 60, 40, 64, PrecisionMode::Single), std::nullopt},
+      {"tiny", View(0, 0, 0.25, 4, 4, 16), std::nullopt},
+      {"one pixel", View(-1, 0, 1, 0, 0, 8), std::nullopt},
+      {"no columns", View(0, 0, 1, -1, 6, 8), std::nullopt},
+      {"no rows", View(0, 0, 1, 6, -1, 8), std::nullopt},
+      {"pixel size 0", View(0, 1, 0, 40, 40, 16), FaultKind::FloatDivideByZero},
+      {"interval 0, after many rows",
+       WithColours(View(-0.3, 0, 0.01, 40, 120, 64), NoGreenInterval()),
+       FaultKind::IntDivideByZero},
+      {"-2^31 / -1", WithColours(View(-0.1, 0, 0.02, 60, 60, 64), QuotientOverflow()),
+       FaultKind::IntOverflow},
+      {"column coordinate", View(FLT_MAX, 0, 0x1p104, 10, 10, 16, PrecisionMode::Single),
+       FaultKind::Overflow},
+      {"row coordinate, after many rows",
+       View(0, kNearFltMax, 0x1p104, 60, 100, 16, PrecisionMode::Single), FaultKind::Overflow},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Outcome want;
+    RunPass(want, [&](PixelSurface& s) { return DrawMandelReference(c.request, s); });
+    EXPECT_EQ(want.fault, c.fault);
+    for (const unsigned threads : {1u, 2u, 3u, 8u}) {
+      SCOPED_TRACE(threads);
+      Outcome got;
+      RunPass(got, [&](PixelSurface& s) { return DrawMandel(c.request, s, threads); });
+      EXPECT_EQ(got.status, want.status);
+      EXPECT_EQ(got.fault, want.fault);
+      EXPECT_EQ(got.surface.rowEnds, want.surface.rowEnds);
+      EXPECT_TRUE(got.surface.writes == want.surface.writes);
+      EXPECT_FALSE(got.surface.calledOffThread);
+    }
+  }
+}
+
+// The late faults above must really stop a pass part-way, or they would not test the
+// partial picture: they end after dozens of rows (55 and 81), more than three workers
+// may compute ahead of the commit.
+TEST(DrawMandel, LateFaultsLeaveManyRows) {
+  for (const RenderRequest& r :
+       {WithColours(View(-0.3, 0, 0.01, 40, 120, 64), NoGreenInterval()),
+        View(0, kNearFltMax, 0x1p104, 60, 100, 16, PrecisionMode::Single)}) {
+    RecordingSurface s;
+    FaultOf([&] { DrawMandel(r, s, 3); });
+    EXPECT_GT(s.rowEnds.size(), 20u);
+    EXPECT_LT(s.rowEnds.size(), static_cast<std::size_t>(r.Area.Height));
   }
 }
 

@@ -44,6 +44,14 @@ expect 0 "finished    64" -- --center-x -0x1p-1 --center-y 0 --pixel-size 0.25 -
 expect 0 "finished    64" -- --center-x -0.5 --center-y 0 --pixel-size 0.25 --width 4 \
   --height 4 --depth 64 --precision double --output "$dir/small.ppm"
 
+# Any thread count and the reference pass paint the same picture.
+for t in 1 3; do
+  expect 0 "finished  1024" -- "${default[@]}" --threads $t --output "$dir/threads.ppm"
+  cmp -s "$dir/default.ppm" "$dir/threads.ppm" || fail "picture with --threads $t"
+done
+expect 0 "finished  1024" -- "${default[@]}" --pass reference --output "$dir/reference.ppm"
+cmp -s "$dir/default.ppm" "$dir/reference.ppm" || fail "picture of the reference pass"
+
 # Malformed command lines: usage on stderr, exit 1.
 expect 1 "" -- --center-x 0 --center-y 0 --pixel-size 1 --width 4
 expect 1 "" -- "${default[@]}" --depth 65536
@@ -54,6 +62,9 @@ expect 1 "" -- "${default[@]}" --center-x 1x
 expect 1 "" -- "${default[@]}" --width -1
 expect 1 "" -- "${default[@]}" --bogus 1
 expect 1 "" -- "${default[@]}" --depth
+expect 1 "" -- "${default[@]}" --threads 257
+expect 1 "" -- "${default[@]}" --threads -1
+expect 1 "" -- "${default[@]}" --pass fast
 grep -q "^usage: mandel-render" "$dir/stderr" || fail "usage text"
 
 # Faults: the description on stderr, no status, exit 2, and the partial picture written.
@@ -70,6 +81,17 @@ expect 2 "" -- --center-x 0x1.fffffep127 --center-y 0 --pixel-size 0x1p104 --wid
 [ "$(pixel "$dir/fault.ppm" 0 6)" = "ffffff" ] || fail "row after the fault painted"
 expect 2 "" -- "${default[@]}" --colours -4,0,255,-4,1,255,4,1,0
 [ "$(cat "$dir/stderr")" = "Division by zero" ] || fail "fault text: $(cat "$dir/stderr")"
+# A fault after many rows (single precision: from row 81 the row coordinate passes FLT_MAX)
+# leaves the same partial picture on any number of threads.
+late=(--center-x 0 --center-y 0x1.ffffc2p127 --pixel-size 0x1p104 --width 60 --height 100
+      --depth 16 --precision single)
+expect 2 "" -- "${late[@]}" --pass reference --output "$dir/late-reference.ppm"
+[ "$(pixel "$dir/late-reference.ppm" 60 80)" = "fbfb04" ] || fail "row 80 not painted"
+[ "$(pixel "$dir/late-reference.ppm" 0 81)" = "ffffff" ] || fail "row 81 painted"
+for t in 1 2 5; do
+  expect 2 "" -- "${late[@]}" --threads $t --output "$dir/late.ppm"
+  cmp -s "$dir/late-reference.ppm" "$dir/late.ppm" || fail "partial picture with --threads $t"
+done
 
 [ "$failures" -eq 0 ] && echo "all passed"
 exit $((failures > 0))

@@ -19,6 +19,7 @@
 #include "fault.h"
 #include "fractal.h"
 #include "image_surface.h"
+#include "render_pass.h"
 
 namespace {
 
@@ -26,19 +27,27 @@ constexpr const char* kUsage =
     "usage: mandel-render --center-x X --center-y Y --pixel-size P --width W --height H\n"
     "                     [--depth N] [--precision single|real48|double|extended]\n"
     "                     [--colours rs,ri,ro,gs,gi,go,bs,bi,bo] [--output FILE]\n"
+    "                     [--threads T] [--pass shipped|reference]\n"
     "  X, Y, P   finite reals (decimal or hex floats)\n"
     "  W, H      the drawing area's size, 0..16383; the picture is (W+1) x (H+1) pixels\n"
     "  N         the iteration depth, 0..65535 (default 1024)\n"
     "  precision the format of the sample coordinates (default extended)\n"
     "  colours   step, interval, offset of red, green, blue (default -4,1,255,-4,1,255,4,1,0)\n"
-    "  FILE      a binary PPM (P6) of the picture; without it only the status is printed\n";
+    "  FILE      a binary PPM (P6) of the picture; without it only the status is printed\n"
+    "  T         worker threads, 0..256; 0 (the default) is one per core\n"
+    "  pass      reference: the straight single-thread pass with the plain kernel, the\n"
+    "            yardstick for timings (ignores --threads); the picture is the same\n";
 
 // The largest drawing area side: keeps the picture within a gigabyte.
 constexpr long kMaxSide = 16383;
 
+constexpr long kMaxThreads = 256;
+
 struct Options {
   mandel::RenderRequest request;
   std::string output;
+  unsigned threads = 0;
+  bool reference = false;
 };
 
 bool ReadReal(const char* text, double& out) {
@@ -72,6 +81,11 @@ bool ReadColours(const char* text, mandel::ColourParams& out) {
   return true;
 }
 
+bool ReadPass(std::string_view text, bool& reference) {
+  reference = text == "reference";
+  return reference || text == "shipped";
+}
+
 bool ReadPrecision(std::string_view text, mandel::PrecisionMode& out) {
   using enum mandel::PrecisionMode;
   struct Name { std::string_view text; mandel::PrecisionMode mode; };
@@ -90,7 +104,7 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
   Options o{};
   o.request.Colours = mandel::ColourParams{-4, -4, 4, 1, 1, 1, 255, 255, 0};
   o.request.Mode = mandel::PrecisionMode::Extended;
-  long depth = 1024, width = 0, height = 0;
+  long depth = 1024, width = 0, height = 0, threads = 0;
 
   struct Option { std::string_view name; std::function<bool(const char*)> read; };
   const Option kOptions[] = {
@@ -103,6 +117,8 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
       {"--precision", [&](const char* v) { return ReadPrecision(v, o.request.Mode); }},
       {"--colours", [&](const char* v) { return ReadColours(v, o.request.Colours); }},
       {"--output", [&](const char* v) { o.output = v; return !o.output.empty(); }},
+      {"--threads", [&](const char* v) { return ReadInteger(v, 0, kMaxThreads, threads); }},
+      {"--pass", [&](const char* v) { return ReadPass(v, o.reference); }},
   };
   constexpr std::string_view kRequired[] = {"--center-x", "--center-y", "--pixel-size",
                                             "--width", "--height"};
@@ -120,6 +136,7 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
     if (!seen.contains(name)) return std::nullopt;
   }
   o.request.MaxIter = static_cast<std::uint16_t>(depth);
+  o.threads = static_cast<unsigned>(threads);
   o.request.Area = mandel::AreaGeometry{0, 0, static_cast<std::int32_t>(width),
                                         static_cast<std::int32_t>(height)};
   return o;
@@ -161,7 +178,8 @@ int main(int argc, char** argv) {
   std::optional<std::string> status;
   int exitCode = 0;
   try {
-    status = mandel::DrawMandel(options->request, image);
+    status = options->reference ? mandel::DrawMandelReference(options->request, image)
+                                : mandel::DrawMandel(options->request, image, options->threads);
   } catch (const mandel::ArithmeticFault& fault) {
     std::cerr << fault.what() << '\n';
     exitCode = 2;

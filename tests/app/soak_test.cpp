@@ -48,103 +48,21 @@ QString Latin1(const std::string& bytes) {
 // 128 and more, control characters, long digit runs and long sexagesimal tails.
 QStringList NastyTexts() {
   QStringList texts = {
-      "",
-      " ",
-      "-",
-      "+",
-      ":",
-      ",",
-      ".",
-      "--",
-      "- -5",
-      "-x5",
-      "e",
-      "1e",
-      "2e+",
-      "1.5e-",
-      "0",
-      "-0",
-      "0,0",
-      "-0,0",
-      "0,000",
-      "5,0",
-      "0,001",
-      "-2,5",
-      "1,5,5",
-      "1.2.3",
-      "12,5 Pixel",
-      "1:30",
-      "-1:30:30",
-      "1:x",
-      "1:-30",
-      "1e6000:1",
-      "- -1e6000:1e6000",
-      "1e6000",
-      "-1e6000",
-      "1e-6000",
-      "1e4933",
-      "1,1e4932",
-      "1e308",
-      "2e308",
-      "-1e308",
-      "1,7976931348623157e308",
-      "4,9e-324",
-      "1e-300",
-      "1e-4951",
-      "1e300",
-      "$FFFFFFFF",
-      "$80000000",
-      "$7fffffff",
-      "0x1F",
-      "x1F",
-      "$",
-      "0x",
-      "$100000000",
-      "2147483647",
-      "2147483648",
-      "-2147483648",
-      "21474836470",
-      "-1",
-      "255",
-      "256",
-      "300",
-      "-256",
-      "1",
-      "128",
-      "129",
-      "4",
-      "10",
-      "x2",
-      "*2",
-      "/2",
-      ":2",
-      "x0",
-      "/0",
-      ":0",
-      "*0",
-      "x-2",
-      "x",
-      "/",
-      "*",
-      "x1e-300",
-      "/1e-300",
-      "x1e300",
-      ".5",
-      "*1",
-      "x1e6000",
-      "/1e6000",
-      "\t5",
-      "5\t",
-      "\n7",
-  };
+      "", " ", "-", "+", ":", ",", ".", "--", "- -5", "-x5", "e", "1e", "2e+", "1.5e-",
+      "0", "-0", "0,0", "-0,0", "0,000", "5,0", "0,001", "-2,5", "1,5,5", "1.2.3",
+      "12,5 Pixel", "1:30", "-1:30:30", "1:x", "1:-30", "1e6000:1", "- -1e6000:1e6000",
+      "1e6000", "-1e6000", "1e-6000", "1e4933", "1,1e4932", "1e308", "2e308", "-1e308",
+      "1,7976931348623157e308", "4,9e-324", "1e-300", "1e-4951", "1e300",
+      "$FFFFFFFF", "$80000000", "$7fffffff", "0x1F", "x1F", "$", "0x", "$100000000",
+      "2147483647", "2147483648", "-2147483648", "21474836470", "-1", "255", "256", "300",
+      "-256", "1", "128", "129", "4", "10", "x2", "*2", "/2", ":2", "x0", "/0", ":0", "*0",
+      "x-2", "x", "/", "*", "x1e-300", "/1e-300", "x1e300", ".5", "*1", "x1e6000", "/1e6000",
+      "\t5", "5\t", "\n7"};
   texts << Latin1("\x80") << Latin1("\xff\xfe") << Latin1("\xb9") << Latin1("1\xb2")
         << Latin1("\xe4\xf6\xfc") << Latin1("Seitenl\xe4nge 3")
-        << Latin1(std::string("4\0"
-                              "2",
-                              3));
+        << Latin1(std::string("4\0" "2", 3));
   texts << QString(40, u'9') << QString(300, u'7') << QString(5000, u'1')
-        << QString(4000, u'0') + "25"
-        << "0," + QString(400, u'0') + "1"
+        << QString(4000, u'0') + "25" << "0," + QString(400, u'0') + "1"
         << "1" + QString(5000, u'0') + "e-5000" << QString(40000, u'3');
   QString tails = "1";
   for (int i = 0; i < 2000; ++i) tails += ":1,5";
@@ -167,33 +85,9 @@ struct PlainTexts {
 // hundred or faults, so that a redraw of the small drawing area stays quick.
 QStringList DepthTexts() {
   QStringList texts = {
-      "",
-      "-",
-      ":",
-      "0",
-      "1",
-      "2,5",
-      "3.5",
-      "40",
-      "100",
-      "250",
-      "65536",
-      "1e2",
-      "-0",
-      "1e6000",
-      "-1e6000",
-      "1e-6000",
-      "1e19",
-      "-1e19",
-      "9223372036854775808",
-      "1:30",
-      "$FFFFFFFF",
-      "0x64",
-      "x",
-      "1e4933",
-      ".",
-      "2e+",
-  };
+      "", "-", ":", "0", "1", "2,5", "3.5", "40", "100", "250", "65536", "1e2", "-0",
+      "1e6000", "-1e6000", "1e-6000", "1e19", "-1e19", "9223372036854775808", "1:30",
+      "$FFFFFFFF", "0x64", "x", "1e4933", ".", "2e+"};
   texts << Latin1("\xb9\xff") << QString(40, u'9') << QString(3000, u'0') + "42"
         << "1," + QString(3000, u'9');
   return texts;
@@ -311,8 +205,7 @@ void SoakTest::randomUserActions() {
       {8, [&] { SpinArrows(); }},          {10, [&] { PressKey(); }},
       {14, [&] { DragOnArea(); }},         {3, [&] { StrayMouse(); }},
       {6, [&] { ResizeWindow(); }},        {1, [&] { WheelOnSpinField(); }},
-      {4, [&] { EnterSideLength(); }},
-  };
+      {4, [&] { EnterSideLength(); }}};
   std::vector<int> weights;
   for (const Action& a : kinds) weights.push_back(a.weight);
   std::discrete_distribution<std::size_t> choose(weights.begin(), weights.end());
@@ -552,26 +445,24 @@ void SoakTest::PressKey() {
     bool edits;
     const char* name;
   };
-  static const QList<Key> keys = {
-      {Qt::Key_Tab, {}, false, "Tab"},
-      {Qt::Key_Tab, Qt::ShiftModifier, false, "Shift+Tab"},
-      {Qt::Key_Return, {}, false, "Return"},
-      {Qt::Key_Escape, {}, false, "Escape"},
-      {Qt::Key_Up, {}, false, "Up"},
-      {Qt::Key_Down, {}, false, "Down"},
-      {Qt::Key_PageUp, {}, false, "PageUp"},
-      {Qt::Key_Space, {}, false, "Space"},
-      {Qt::Key_Home, {}, false, "Home"},
-      {Qt::Key_End, {}, false, "End"},
-      {Qt::Key_Left, {}, false, "Left"},
-      {Qt::Key_Right, {}, false, "Right"},
-      {Qt::Key_C, Qt::ControlModifier, false, "Ctrl+C"},
-      {Qt::Key_Backspace, {}, true, "Backspace"},
-      {Qt::Key_Delete, {}, true, "Delete"},
-      {Qt::Key_Z, Qt::ControlModifier, true, "Ctrl+Z"},
-      {Qt::Key_X, Qt::ControlModifier, true, "Ctrl+X"},
-      {Qt::Key_V, Qt::ControlModifier, true, "Ctrl+V"},
-  };
+  static const QList<Key> keys = {{Qt::Key_Tab, {}, false, "Tab"},
+                                  {Qt::Key_Tab, Qt::ShiftModifier, false, "Shift+Tab"},
+                                  {Qt::Key_Return, {}, false, "Return"},
+                                  {Qt::Key_Escape, {}, false, "Escape"},
+                                  {Qt::Key_Up, {}, false, "Up"},
+                                  {Qt::Key_Down, {}, false, "Down"},
+                                  {Qt::Key_PageUp, {}, false, "PageUp"},
+                                  {Qt::Key_Space, {}, false, "Space"},
+                                  {Qt::Key_Home, {}, false, "Home"},
+                                  {Qt::Key_End, {}, false, "End"},
+                                  {Qt::Key_Left, {}, false, "Left"},
+                                  {Qt::Key_Right, {}, false, "Right"},
+                                  {Qt::Key_C, Qt::ControlModifier, false, "Ctrl+C"},
+                                  {Qt::Key_Backspace, {}, true, "Backspace"},
+                                  {Qt::Key_Delete, {}, true, "Delete"},
+                                  {Qt::Key_Z, Qt::ControlModifier, true, "Ctrl+Z"},
+                                  {Qt::Key_X, Qt::ControlModifier, true, "Ctrl+X"},
+                                  {Qt::Key_V, Qt::ControlModifier, true, "Ctrl+V"}};
   Key key = Pick(keys);
   if (key.edits && QApplication::focusWidget() == w_->EditIteration) key = keys[0];
   Log(QString("key %1 on %2")

@@ -73,6 +73,7 @@ void TMandel::Guarded(Command&& command) {
   --commandDepth_;
   picture_.Flush();
   if (!fault.isEmpty()) {
+    ++faultCount_;
     QMetaObject::invokeMethod(this, [this, fault] { ReportFault(fault); }, Qt::QueuedConnection);
   }
   if (commandDepth_ > 0) return;

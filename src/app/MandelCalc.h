@@ -80,6 +80,10 @@ class TMandel : public QWidget, public mandel::WindowPort {
   void BlueIntEditExit();
 
   const mandel::MandelState& State() const { return state_; }
+  // How many commands have ended in a fault so far. Each one is reported in a modal
+  // message box with the object name "FaultBox", opened once the event that ran the
+  // command is over.
+  int FaultCount() const { return faultCount_; }
   // The client area as the window shows it: picture, outline and background.
   const QImage& Picture() const { return picture_.Image(); }
 
@@ -118,6 +122,7 @@ class TMandel : public QWidget, public mandel::WindowPort {
   mandel::AreaGeometry area_{};
   ClientPicture picture_;
   int commandDepth_ = 0;
+  int faultCount_ = 0;
   bool resizePending_ = false;
   bool closePending_ = false;
   bool frameMatched_ = false;

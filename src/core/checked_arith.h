@@ -73,7 +73,11 @@ inline std::int64_t RoundToInt64(long double v) {
   return static_cast<std::int64_t>(r);
 }
 
-// Comparisons on the x87 with the invalid trap unmasked fault on a NaN operand.
+// Comparisons on the x87 with the invalid trap unmasked fault on a NaN operand, and on an
+// encoding it does not support (a non-zero exponent with a clear integer bit: unnormals,
+// pseudo-infinities, pseudo-NaNs). std::isnan reports those as NaNs too, both as the
+// compiler's x87 comparison and as the C library's bit test; a pseudo-denormal (exponent
+// 0, integer bit set) is a valid operand and no NaN.
 inline void CheckComparable(long double v) {
   if (std::isnan(v)) detail::Raise(FaultKind::InvalidOperation);
 }

@@ -10,6 +10,7 @@
 
 #include "checked_arith.h"
 #include "fault.h"
+#include "number_text_properties.h"
 #include "numtext.h"
 #include "show_extended.h"
 
@@ -108,64 +109,52 @@ TEST(FormatReal, ExtendedExtremes) {
   });
 }
 
-TEST(FormatReal, NanIsAnInvalidOperation) {
-  for (const long double nan : {std::numeric_limits<long double>::quiet_NaN(),
-                                -std::numeric_limits<long double>::quiet_NaN()}) {
+// An extended value from its raw significand (integer bit included) and sign-exponent.
+long double FromBits(std::uint64_t significand, std::uint16_t sign_exponent) {
+  unsigned char bytes[sizeof(long double)] = {};
+  std::memcpy(bytes, &significand, 8);
+  std::memcpy(bytes + 8, &sign_exponent, 2);
+  long double v;
+  std::memcpy(&v, bytes, sizeof v);
+  return v;
+}
+
+// A NaN, and every encoding the x87 refuses as an operand, faults as the comparison of
+// a NaN does on the x87.
+TEST(FormatReal, NanAndUnsupportedEncodingsAreInvalidOperations) {
+  constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
+  struct Case {
+    const char* name;
+    long double value;
+  };
+  const Case cases[] = {
+      {"quiet NaN", std::numeric_limits<long double>::quiet_NaN()},
+      {"negative quiet NaN", -std::numeric_limits<long double>::quiet_NaN()},
+      {"signalling NaN", std::numeric_limits<long double>::signaling_NaN()},
+      {"pseudo-infinity", FromBits(0, 0x7FFF)},
+      {"negative pseudo-infinity", FromBits(0, 0xFFFF)},
+      {"pseudo-NaN", FromBits(1, 0x7FFF)},
+      {"unnormal one", FromBits(kIntegerBit >> 1, 16383)},
+      {"unnormal zero", FromBits(0, 16383)},
+      {"unnormal at the smallest exponent", FromBits(kIntegerBit - 1, 1)},
+  };
+  for (const Case& c : cases) {
     try {
-      FormatReal(nan);
-      ADD_FAILURE() << "no fault";
+      const std::string text = FormatReal(c.value);
+      ADD_FAILURE() << c.name << ": no fault but \"" << text << '"';
     } catch (const ArithmeticFault& e) {
-      EXPECT_EQ(e.kind(), FaultKind::InvalidOperation);
+      EXPECT_EQ(e.kind(), FaultKind::InvalidOperation) << c.name;
     }
   }
 }
 
-// The unit of the last significant digit that a text shows. In the fixed form only the
-// first 18 (19) digits are significant, the places after them are zeros.
-long double LastDigitUnit(const std::string& text) {
-  const std::size_t comma = text.find(',');
-  const std::size_t e = text.find('E');
-  if (e != std::string::npos) {
-    const int exponent = std::stoi(text.substr(e + 1));
-    const auto mantissa_digits = static_cast<int>(e - comma);
-    return std::pow(10.0L, exponent - mantissa_digits + 1);
-  }
-  const auto integer_digits = static_cast<int>(comma - (text[0] == '-' ? 1 : 0));
-  return std::pow(10.0L, std::max(-16, integer_digits - 18));
-}
-
-void ExpectReadsBack(long double v) {
-  const std::string text = FormatReal(v);
-  const long double magnitude = std::fabs(v);
-  ASSERT_EQ(std::count(text.begin(), text.end(), ','), 1) << text;
-  if (magnitude <= 1e-6L) {
-    EXPECT_EQ(text.size(), 20u) << text;
-    EXPECT_EQ(text[0], std::signbit(v) ? '-' : ' ') << text;
-  } else if (magnitude < 0x1p120L) {
-    EXPECT_NE(text[0], ' ') << text;
-    EXPECT_EQ(text.size() - text.find(',') - 1, 16u) << text;
-  } else {
-    EXPECT_EQ(text.size(), 10u) << text;
-  }
-
-  std::string read = text;
-  const long double back = ParseReal(read);
-  EXPECT_EQ(read, " ") << text;
-  EXPECT_EQ(std::signbit(back), std::signbit(v)) << text;
-  // The fixed form rounds to its last digit, after a first rounding one place further
-  // (at most 0.55 units off); the scientific form may cut its last digit. The scaling in
-  // extended precision and the reading add a few units of the last bit.
-  const long double unit = LastDigitUnit(text);
-  const bool fixed = text.find('E') == std::string::npos;
-  const long double tolerance = (fixed ? 0.55L * unit + 4e-18L * magnitude : unit) +
-                                4 * (std::nextafter(magnitude, kInf) - magnitude);
-  EXPECT_LE(std::fabs(back - v), tolerance) << ShowExtended(v) << " -> " << text << " -> " << ShowExtended(back);
-
-  // From 1 on, the fixed form shows at least 17 significant digits: enough to give back
-  // every double exactly.
-  if (fixed && magnitude >= 1 && static_cast<long double>(static_cast<double>(v)) == v) {
-    EXPECT_EQ(ToDouble(back), static_cast<double>(v)) << text;
-  }
+// An exponent field of 0 with the integer bit set stands for the same power as the
+// smallest normal exponent: the x87 reads it as that normal value.
+TEST(FormatReal, PseudoDenormalIsItsNormalValue) {
+  constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
+  EXPECT_EQ(FormatReal(FromBits(kIntegerBit, 0)), " 3,36210314311E-4932");
+  EXPECT_EQ(FormatReal(FromBits(kIntegerBit | 0x123456789, 0x8000)),
+            FormatReal(-std::ldexp(static_cast<long double>(kIntegerBit | 0x123456789), -16445)));
 }
 
 TEST(FormatReal, ReadsBackToThePrecisionItShows) {
@@ -176,13 +165,13 @@ TEST(FormatReal, ReadsBackToThePrecisionItShows) {
       const std::uint64_t bits = random();
       std::memcpy(&d, &bits, sizeof d);
     } while (!std::isfinite(d));
-    ExpectReadsBack(d);
+    EXPECT_EQ(ReadBackFault(d), "");
   }
   // Magnitudes where the fields' values live, on a logarithmic scale.
   std::uniform_real_distribution<double> decades(-9.0, 40.0);
   for (int i = 0; i < 20000; ++i) {
     const double d = std::pow(10.0, decades(random));
-    ExpectReadsBack(i % 2 == 0 ? d : -d);
+    EXPECT_EQ(ReadBackFault(i % 2 == 0 ? d : -d), "");
   }
   // Extended values over the whole range, subnormals included.
   std::uniform_int_distribution<int> exponent(-16445, 16383);
@@ -190,7 +179,7 @@ TEST(FormatReal, ReadsBackToThePrecisionItShows) {
     const long double significand =
         std::ldexp(static_cast<long double>(random() | (1ull << 63)), -63);
     const long double v = std::ldexp(significand, exponent(random));
-    ExpectReadsBack(i % 2 == 0 ? v : -v);
+    EXPECT_EQ(ReadBackFault(i % 2 == 0 ? v : -v), "");
   }
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "fault.h"
+#include "number_text_properties.h"
 #include "numtext.h"
 #include "show_extended.h"
 
@@ -270,13 +271,7 @@ TEST(ParseReal, AnyTextGivesAValueAndATailOfItself) {
           << original;
       continue;
     }
-    if (text == " " || text.empty()) continue;
-    ASSERT_LE(text.size(), original.size()) << original;
-    std::string tail = original.substr(original.size() - text.size());
-    for (std::size_t i = 0; i < tail.size(); ++i) {
-      if (tail[i] == ',' && text[i] == '.') tail[i] = '.';
-    }
-    EXPECT_EQ(text, tail) << '"' << original << '"';
+    EXPECT_EQ(RemainderFault(original, text), "");
   }
 }
 

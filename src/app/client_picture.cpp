@@ -6,6 +6,12 @@
 #include <algorithm>
 
 namespace {
+// The image's pixel for a colour value: the colour value holds red in its low byte, the
+// image blue.
+QRgb ImagePixel(std::uint32_t colour) {
+  return qRgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+}
+
 // A frame at a display's usual rate: showing the picture more often costs time and
 // shows nothing more.
 constexpr qint64 kFrameMilliseconds = 16;
@@ -60,9 +66,23 @@ QRect ClientPicture::TakeChanged() {
 
 void ClientPicture::SetPixel(std::int32_t x, std::int32_t y, std::uint32_t colour) {
   if (!Contains(x, y)) return;
-  // The colour value holds red in its low byte; the image holds blue there.
-  Pixel(x, y) = qRgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+  Pixel(x, y) = ImagePixel(colour);
   MarkChanged(x, y);
+}
+
+void ClientPicture::SetPixels(std::int32_t x, std::int32_t y, const std::uint32_t* colours,
+                              std::int32_t count) {
+  if (y < 0 || y >= height_) return;
+  // In 64 bits: a run may start or end beyond the int32 range.
+  const std::int64_t from = std::max<std::int64_t>(x, 0);
+  const std::int64_t to = std::min<std::int64_t>(std::int64_t{x} + count, width_);
+  if (from >= to) return;
+  const auto left = static_cast<std::int32_t>(from), right = static_cast<std::int32_t>(to - 1);
+  QRgb* const run = &Pixel(left, y);
+  const std::uint32_t* const source = colours + (from - x);
+  for (std::int32_t i = 0; i <= right - left; ++i) run[i] = ImagePixel(source[i]);
+  MarkChanged(left, y);
+  MarkChanged(right, y);
 }
 
 void ClientPicture::InvertPixel(std::int32_t x, std::int32_t y) {

@@ -24,6 +24,8 @@ class ClientPicture : public mandel::PixelSurface {
 
   // Coordinates outside the picture are clipped.
   void SetPixel(std::int32_t x, std::int32_t y, std::uint32_t colour) override;
+  void SetPixels(std::int32_t x, std::int32_t y, const std::uint32_t* colours,
+                 std::int32_t count) override;
   void InvertPixel(std::int32_t x, std::int32_t y) override;
 
   // Shows the rows painted so far, at most about 60 times a second; only repainting is

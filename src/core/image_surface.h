@@ -15,6 +15,8 @@ class ImageSurface : public PixelSurface {
   ImageSurface(std::int32_t width, std::int32_t height);
 
   void SetPixel(std::int32_t x, std::int32_t y, std::uint32_t colour) override;
+  void SetPixels(std::int32_t x, std::int32_t y, const std::uint32_t* colours,
+                 std::int32_t count) override;
   void InvertPixel(std::int32_t x, std::int32_t y) override;
 
   std::int32_t Width() const { return width_; }

@@ -14,6 +14,14 @@ class PixelSurface {
   // green 8-15, blue 16-23). Coordinates outside the surface are clipped silently.
   virtual void SetPixel(std::int32_t x, std::int32_t y, std::uint32_t colour) = 0;
 
+  // Paints the run of `count` pixels from (x, y) rightward with colours[0..count), clipped
+  // like SetPixel. A surface overrides this where one call per row is much cheaper than
+  // one per pixel.
+  virtual void SetPixels(std::int32_t x, std::int32_t y, const std::uint32_t* colours,
+                         std::int32_t count) {
+    for (std::int32_t i = 0; i < count; ++i) SetPixel(x + i, y, colours[i]);
+  }
+
   // Inverts the pixel at (x, y) (XOR with white). Clipped like SetPixel.
   virtual void InvertPixel(std::int32_t x, std::int32_t y) = 0;
 

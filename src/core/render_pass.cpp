@@ -87,19 +87,32 @@ std::uint32_t ColourTable::operator()(std::uint16_t n) {
 }
 
 std::uint16_t CommitRow(const RenderRequest& request, const RowPlan& plan,
-                        const ComputedRow& row, ColourTable& colours, PixelSurface& surface) {
+                        const ComputedRow& row, ColourTable& colours,
+                        std::vector<std::uint32_t>& rowColours, PixelSurface& surface) {
   const AreaGeometry& area = request.Area;
   const std::optional<std::int32_t> mirror = plan.Mirror(row.Row);
-  std::uint16_t largest = 0;
-  const auto columns = static_cast<std::int32_t>(row.Counts.size());
-  for (std::int32_t c = 0; c < columns; ++c) {
-    const std::uint16_t n = row.Counts[c];
-    largest = std::max(largest, n);
-    const std::uint32_t colour = colours(n);
-    surface.SetPixel(area.Left + c, area.Top + row.Row, colour);
+  // The row and then its mirror row, each in one run; nothing is shown in between, so
+  // this looks the same as setting each pixel and its mirror pixel in turn.
+  const auto paint = [&](std::int32_t count) {
+    surface.SetPixels(area.Left, area.Top + row.Row, rowColours.data(), count);
     // On the axis row the mirror is the row itself and every pixel is set twice.
-    if (mirror) surface.SetPixel(area.Left + c, area.Top + *mirror, colour);
+    if (mirror) surface.SetPixels(area.Left, area.Top + *mirror, rowColours.data(), count);
+  };
+  const auto columns = static_cast<std::int32_t>(row.Counts.size());
+  rowColours.resize(row.Counts.size());
+  std::uint16_t largest = 0;
+  std::int32_t c = 0;
+  try {
+    for (; c < columns; ++c) {
+      const std::uint16_t n = row.Counts[c];
+      largest = std::max(largest, n);
+      rowColours[c] = colours(n);
+    }
+  } catch (const ArithmeticFault&) {
+    paint(c);
+    throw;
   }
+  paint(columns);
   if (row.Fault) throw ArithmeticFault(*row.Fault);
   surface.RowPainted();
   return largest;
@@ -118,17 +131,19 @@ std::string DrawMandel(const RenderRequest& request, PixelSurface& surface, unsi
   ColourTable colours(request);
   if (threads == 0) threads = std::max(std::thread::hardware_concurrency(), 1u);
   threads = std::min(threads, static_cast<unsigned>(std::max(plan.Count, 1)));
+  std::vector<std::uint32_t> rowColours;
   std::uint16_t largest = 0;
   if (threads == 1) {
     ComputedRow row;
     for (std::int32_t i = 0; i < plan.Count; ++i) {
       ComputeRow(request, columns, plan.Row(i), row);
-      largest = std::max(largest, CommitRow(request, plan, row, colours, surface));
+      largest = std::max(largest, CommitRow(request, plan, row, colours, rowColours, surface));
     }
   } else {
     RowWorkers workers(request, plan, columns, threads);
     for (std::int32_t i = 0; i < plan.Count; ++i) {
-      largest = std::max(largest, CommitRow(request, plan, workers.Take(i), colours, surface));
+      largest = std::max(largest, CommitRow(request, plan, workers.Take(i), colours, rowColours,
+                                            surface));
       workers.Release(i);
     }
   }

@@ -82,10 +82,12 @@ class ColourTable {
 
 // Paints a computed row and its mirror row and returns the row's largest count (0 for a
 // row without columns). Throws ArithmeticFault at the pixel where a colour or the row's
-// recorded coordinate fault arises, with every earlier pixel set. Calls RowPainted() once
-// the whole row is painted.
+// recorded coordinate fault arises, with every earlier pixel and its mirror pixel set.
+// Calls RowPainted() once the whole row is painted. The row's colours are formed in
+// `rowColours`, a buffer reused from row to row.
 std::uint16_t CommitRow(const RenderRequest& request, const RowPlan& plan,
-                        const ComputedRow& row, ColourTable& colours, PixelSurface& surface);
+                        const ComputedRow& row, ColourTable& colours,
+                        std::vector<std::uint32_t>& rowColours, PixelSurface& surface);
 
 // The pass as written first, without any of the above: one thread, every coordinate
 // formed at its pixel, EscapeCountReference, CountToColor at every pixel. The pictures,

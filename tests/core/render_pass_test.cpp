@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <functional>
@@ -5,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <thread>
 #include <vector>
 
@@ -29,6 +31,10 @@ struct Write {
 
 bool operator==(const Write& a, const Write& b) {
   return a.x == b.x && a.y == b.y && a.colour == b.colour;
+}
+
+bool operator<(const Write& a, const Write& b) {
+  return std::tie(a.y, a.x, a.colour) < std::tie(b.y, b.x, b.colour);
 }
 
 // Records every pixel write and every end of a row, in order, and whether any call came
@@ -94,8 +100,8 @@ FaultKind FaultOf(F f) {
 }
 
 // Checks the whole write stream: each computed row in order, every column 0..width left to
-// right, the pixel and then (when inside) its mirror pixel in the same colour, one
-// RowPainted per row; and that the rows and mirrors together cover the whole area.
+// right, then (when inside) the mirror row's pixels in the same colours, one RowPainted per
+// row; and that the rows and mirrors together cover the whole area.
 void ExpectRows(const RecordingSurface& s, const RenderRequest& r,
                 const std::vector<std::int32_t>& rows,
                 const std::function<std::optional<std::int32_t>(std::int32_t)>& mirrorOf) {
@@ -105,20 +111,22 @@ void ExpectRows(const RecordingSurface& s, const RenderRequest& r,
   std::map<std::pair<int, int>, int> times;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const std::optional<std::int32_t> mirror = mirrorOf(rows[i]);
+    const std::size_t rowStart = w;
     for (std::int32_t c = 0; c <= a.Width; ++c) {
       ASSERT_LT(w, s.writes.size());
       const Write& pixel = s.writes[w++];
       ASSERT_EQ(pixel.x, a.Left + c) << "row " << rows[i];
       ASSERT_EQ(pixel.y, a.Top + rows[i]) << "column " << c;
       ++times[{pixel.x, pixel.y}];
-      if (mirror) {
-        ASSERT_LT(w, s.writes.size());
-        const Write& m = s.writes[w++];
-        ASSERT_EQ(m.x, pixel.x);
-        ASSERT_EQ(m.y, a.Top + *mirror) << "mirror of row " << rows[i];
-        ASSERT_EQ(m.colour, pixel.colour);
-        ++times[{m.x, m.y}];
-      }
+    }
+    for (std::int32_t c = 0; mirror && c <= a.Width; ++c) {
+      ASSERT_LT(w, s.writes.size());
+      const Write& pixel = s.writes[rowStart + c];
+      const Write& m = s.writes[w++];
+      ASSERT_EQ(m.x, pixel.x);
+      ASSERT_EQ(m.y, a.Top + *mirror) << "mirror of row " << rows[i];
+      ASSERT_EQ(m.colour, pixel.colour);
+      ++times[{m.x, m.y}];
     }
     ASSERT_EQ(s.rowEnds[i], w) << "RowPainted after row " << rows[i];
   }
@@ -320,6 +328,21 @@ struct Outcome {
   std::optional<FaultKind> fault;
 };
 
+// The writes between one RowPainted and the next (the last group: those after the last
+// RowPainted), each group sorted. Within a row the order of the writes shows nowhere, as
+// nothing is shown before the row ends; which pixels a row sets, in which colours, does.
+std::vector<std::vector<Write>> WritesPerRow(const RecordingSurface& s) {
+  std::vector<std::vector<Write>> rows;
+  std::size_t from = 0;
+  for (std::size_t i = 0; i <= s.rowEnds.size(); ++i) {
+    const std::size_t to = i < s.rowEnds.size() ? s.rowEnds[i] : s.writes.size();
+    rows.emplace_back(s.writes.begin() + from, s.writes.begin() + to);
+    std::sort(rows.back().begin(), rows.back().end());
+    from = to;
+  }
+  return rows;
+}
+
 template <typename Pass>
 void RunPass(Outcome& out, Pass pass) {
   try {
@@ -330,7 +353,7 @@ void RunPass(Outcome& out, Pass pass) {
 }
 
 // The shipped pass on any number of threads leaves exactly what the straight pass with the
-// plain kernel leaves: every write in the same order, the same row ends, the same status,
+// plain kernel leaves: the same writes in each row, the same row ends, the same status,
 // and after a fault the same partial picture.
 TEST(DrawMandel, AnyThreadCountMatchesTheStraightPass) {
   struct Case {
@@ -375,7 +398,7 @@ TEST(DrawMandel, AnyThreadCountMatchesTheStraightPass) {
       EXPECT_EQ(got.status, want.status);
       EXPECT_EQ(got.fault, want.fault);
       EXPECT_EQ(got.surface.rowEnds, want.surface.rowEnds);
-      EXPECT_TRUE(got.surface.writes == want.surface.writes);
+      EXPECT_TRUE(WritesPerRow(got.surface) == WritesPerRow(want.surface));
       EXPECT_FALSE(got.surface.calledOffThread);
     }
   }

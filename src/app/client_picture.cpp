@@ -72,17 +72,13 @@ void ClientPicture::SetPixel(std::int32_t x, std::int32_t y, std::uint32_t colou
 
 void ClientPicture::SetPixels(std::int32_t x, std::int32_t y, const std::uint32_t* colours,
                               std::int32_t count) {
-  if (y < 0 || y >= height_) return;
-  // In 64 bits: a run may start or end beyond the int32 range.
-  const std::int64_t from = std::max<std::int64_t>(x, 0);
-  const std::int64_t to = std::min<std::int64_t>(std::int64_t{x} + count, width_);
-  if (from >= to) return;
-  const auto left = static_cast<std::int32_t>(from), right = static_cast<std::int32_t>(to - 1);
-  QRgb* const run = &Pixel(left, y);
-  const std::uint32_t* const source = colours + (from - x);
-  for (std::int32_t i = 0; i <= right - left; ++i) run[i] = ImagePixel(source[i]);
-  MarkChanged(left, y);
-  MarkChanged(right, y);
+  const mandel::ClippedRun run = mandel::ClipRun(x, count, width_);
+  if (y < 0 || y >= height_ || run.From == run.To) return;
+  QRgb* const pixels = &Pixel(run.From, y);
+  const std::uint32_t* const source = colours + (run.From - x);
+  for (std::int32_t i = 0; i < run.To - run.From; ++i) pixels[i] = ImagePixel(source[i]);
+  MarkChanged(run.From, y);
+  MarkChanged(run.To - 1, y);
 }
 
 void ClientPicture::InvertPixel(std::int32_t x, std::int32_t y) {

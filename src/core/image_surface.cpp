@@ -26,13 +26,10 @@ void ImageSurface::SetPixel(std::int32_t x, std::int32_t y, std::uint32_t colour
 
 void ImageSurface::SetPixels(std::int32_t x, std::int32_t y, const std::uint32_t* colours,
                              std::int32_t count) {
-  if (y < 0 || y >= height_) return;
-  // In 64 bits: a run may start or end beyond the int32 range.
-  const std::int64_t from = std::max<std::int64_t>(x, 0);
-  const std::int64_t to = std::min<std::int64_t>(std::int64_t{x} + count, width_);
-  if (from >= to) return;
-  std::copy(colours + (from - x), colours + (to - x),
-            pixels_.begin() + static_cast<std::ptrdiff_t>(Index(static_cast<std::int32_t>(from), y)));
+  const ClippedRun run = ClipRun(x, count, width_);
+  if (y < 0 || y >= height_ || run.From == run.To) return;
+  std::copy(colours + (run.From - x), colours + (run.To - x),
+            pixels_.begin() + static_cast<std::ptrdiff_t>(Index(run.From, y)));
 }
 
 void ImageSurface::InvertPixel(std::int32_t x, std::int32_t y) {

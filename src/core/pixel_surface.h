@@ -2,9 +2,24 @@
 // window's client area in the program, an image in the headless tools and tests.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 namespace mandel {
+
+// The columns From..To-1 of a run of `count` pixels from column x that lie in 0..width-1;
+// empty (From == To) when none do.
+struct ClippedRun {
+  std::int32_t From, To;
+};
+
+inline ClippedRun ClipRun(std::int32_t x, std::int32_t count, std::int32_t width) {
+  // In 64 bits: a run may start or end beyond the int32 range.
+  const std::int64_t from = std::max<std::int64_t>(x, 0);
+  const std::int64_t to = std::min<std::int64_t>(std::int64_t{x} + count, width);
+  if (from >= to) return {0, 0};
+  return {static_cast<std::int32_t>(from), static_cast<std::int32_t>(to)};
+}
 
 class PixelSurface {
  public:

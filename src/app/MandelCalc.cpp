@@ -180,7 +180,9 @@ mandel::PrecisionMode TMandel::Precision() const {
 
 void TMandel::ShowStatusNow() {
   Status->show();
-  repaint();
+  // The status label at once; every other part that is due follows in ShowNow. A repaint of
+  // the whole window here would cost a few milliseconds on every redraw.
+  Status->repaint();
   picture_.ShowNow();
 }
 

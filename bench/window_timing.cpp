@@ -1,9 +1,14 @@
-// mandel-window-timing: how long the window takes from a click on "Redraw" to "finished",
-// against the headless render pass of the same view on the same surface size, in one run.
+// mandel-window-timing: how long the window takes from pressing "Redraw" until "finished"
+// and the whole picture are on the screen, against the headless render pass of the same
+// view on the same surface size, in one run.
 //
-// Usage: mandel-window-timing [DEPTH] [RUNS]  (defaults 1024, 5; needs a display or
+// Usage: mandel-window-timing [DEPTH] [RUNS]  (defaults 1024, 15; needs a display or
 // QT_QPA_PLATFORM=offscreen). The window is sized so that its drawing area is 611 x 611
-// with side length 5, the default view; the best of RUNS runs is printed for each.
+// with side length 5, the default view. Window and headless runs take turns, so that a
+// change in the machine's load or clock falls on both alike, and before each run the window
+// has painted all it had to (as it has by the time a user clicks). Prints the median and
+// the best of each, and the press alone: a user's click runs the command on the release,
+// so the press's work is done while the button is held.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -13,16 +18,38 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "MandelCalc.h"
 #include "fractal.h"
 #include "image_surface.h"
 
+namespace {
+
+struct Times {
+  std::vector<double> Ms;
+
+  void Add(qint64 ns) { Ms.push_back(static_cast<double>(ns) / 1e6); }
+  double Median() const {
+    std::vector<double> sorted = Ms;
+    std::sort(sorted.begin(), sorted.end());
+    const std::size_t n = sorted.size();
+    return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+  }
+  double Best() const { return *std::min_element(Ms.begin(), Ms.end()); }
+};
+
+void Print(const char* what, const Times& t) {
+  std::printf("%-34s median %8.2f ms   best %8.2f ms\n", what, t.Median(), t.Best());
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
   DisableScreenScaling();
   QApplication app(argc, argv);
   const char* depth = argc > 1 ? argv[1] : "1024";
-  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 15;
 
   TMandel window;
   window.EditIteration->setText(QString::fromLatin1(depth));
@@ -34,19 +61,7 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "the window was not shown\n");
     return 1;
   }
-
-  qint64 windowBest = -1;
-  for (int i = 0; i < runs; ++i) {
-    QElapsedTimer clock;
-    clock.start();
-    QTest::mouseClick(window.StartButton, Qt::LeftButton);  // returns after the pass
-    const qint64 ns = clock.nsecsElapsed();
-    if (window.Status->text().left(9) != QStringLiteral("finished ")) {
-      std::fprintf(stderr, "the pass did not finish: %s\n", qPrintable(window.Status->text()));
-      return 1;
-    }
-    windowBest = windowBest < 0 ? ns : std::min(windowBest, ns);
-  }
+  QTest::mouseClick(window.StartButton, Qt::LeftButton);  // takes the view in
 
   const mandel::MandelState& s = window.State();
   const mandel::RenderRequest request{s.View.CenterX, s.View.CenterY, s.View.PixelSize,
@@ -54,21 +69,42 @@ int main(int argc, char* argv[]) {
                                       window.Area()};
   mandel::ImageSurface image(request.Area.Left + request.Area.Width + 1,
                              request.Area.Top + request.Area.Height + 1);
-  qint64 headlessBest = -1;
+
+  Times press, releaseToShown, pressToShown, headless;
   for (int i = 0; i < runs; ++i) {
+    QTest::qWait(30);  // the previous picture is painted; the screen is at rest
     QElapsedTimer clock;
     clock.start();
+    QTest::mousePress(window.StartButton, Qt::LeftButton);
+    const qint64 pressed = clock.nsecsElapsed();
+    QTest::mouseRelease(window.StartButton, Qt::LeftButton);  // returns after the pass
+    // The last rows and the status text were left for the next paint: it is part of
+    // seeing the result.
+    QCoreApplication::processEvents();
+    const qint64 shown = clock.nsecsElapsed();
+    if (!window.Status->text().startsWith(QStringLiteral("finished "))) {
+      std::fprintf(stderr, "the pass did not finish: %s\n", qPrintable(window.Status->text()));
+      return 1;
+    }
+    press.Add(pressed);
+    releaseToShown.Add(shown - pressed);
+    pressToShown.Add(shown);
+
+    QTest::qWait(30);
+    clock.restart();
     mandel::DrawMandel(request, image);
-    const qint64 ns = clock.nsecsElapsed();
-    headlessBest = headlessBest < 0 ? ns : std::min(headlessBest, ns);
+    headless.Add(clock.nsecsElapsed());
   }
 
-  std::printf("drawing area %d x %d, pixel size %a, depth %u, status '%s'\n",
+  std::printf("drawing area %d x %d, pixel size %a, depth %u, status '%s', %d runs each\n",
               request.Area.Width, request.Area.Height, request.PixelSize, request.MaxIter,
-              qPrintable(window.Status->text()));
-  std::printf("window, Redraw to finished: %8.1f ms\n", windowBest / 1e6);
-  std::printf("headless render pass:       %8.1f ms\n", headlessBest / 1e6);
-  std::printf("window / headless:          %8.3f\n",
-              static_cast<double>(windowBest) / static_cast<double>(headlessBest));
+              qPrintable(window.Status->text()), runs);
+  Print("window, press handled:", press);
+  Print("window, release to finished shown:", releaseToShown);
+  Print("window, press to finished shown:", pressToShown);
+  Print("headless render pass:", headless);
+  std::printf("window / headless, medians: press to shown %.3f, release to shown %.3f\n",
+              pressToShown.Median() / headless.Median(),
+              releaseToShown.Median() / headless.Median());
   return 0;
 }

@@ -31,6 +31,7 @@ TMandel::TMandel() : picture_(*this) {
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, palette.color(QPalette::Button));
   setPalette(palette);
+  setAttribute(Qt::WA_OpaquePaintEvent);
   // The design's font is a Windows bitmap sans that Linux lacks; Liberation Sans (with the
   // widths of Arial) comes closest among Debian's fonts. A pixel size keeps it
   // independent of the screen's dpi.
@@ -189,8 +190,18 @@ void TMandel::ShowStatusNow() {
 mandel::PixelSurface& TMandel::Surface() { return picture_; }
 
 void TMandel::paintEvent(QPaintEvent* event) {
+  // The picture covers the window, so Qt need not fill the background first (the window
+  // is opaque): that fill doubled the cost of every progress repaint. Between a resize and
+  // the end of a running pass the window may be larger than its picture.
   QPainter painter(this);
-  painter.drawImage(event->rect(), picture_.Image(), event->rect());
+  const QRect pictureRect = picture_.Image().rect();
+  for (const QRect& part : event->region()) {
+    const QRect inside = part & pictureRect;
+    if (!inside.isEmpty()) painter.drawImage(inside.topLeft(), picture_.Image(), inside);
+  }
+  for (const QRect& part : event->region() - pictureRect) {
+    painter.fillRect(part, palette().color(QPalette::Window));
+  }
   // A window manager puts its frame round the window after the first show; by the first
   // paint it is known.
   if (!frameCheckScheduled_) {

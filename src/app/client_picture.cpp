@@ -26,7 +26,7 @@ void ClientPicture::Reset(QSize size, QColor background, const QRect& whiteArea)
   width_ = image_.width();
   height_ = image_.height();
   pixels_ = nullptr;
-  TakeChanged();
+  changed_.Take();
 }
 
 bool ClientPicture::Contains(std::int32_t x, std::int32_t y) const {
@@ -45,29 +45,10 @@ QRgb& ClientPicture::Pixel(std::int32_t x, std::int32_t y) {
   return pixels_[y * pixelsPerLine_ + x];
 }
 
-void ClientPicture::MarkChanged(std::int32_t x, std::int32_t y) {
-  if (changedRight_ < changedLeft_) {
-    changedLeft_ = changedRight_ = x;
-    changedTop_ = changedBottom_ = y;
-    return;
-  }
-  changedLeft_ = std::min(changedLeft_, x);
-  changedRight_ = std::max(changedRight_, x);
-  changedTop_ = std::min(changedTop_, y);
-  changedBottom_ = std::max(changedBottom_, y);
-}
-
-QRect ClientPicture::TakeChanged() {
-  if (changedRight_ < changedLeft_) return QRect();
-  const QRect changed(QPoint(changedLeft_, changedTop_), QPoint(changedRight_, changedBottom_));
-  changedRight_ = changedLeft_ - 1;
-  return changed;
-}
-
 void ClientPicture::SetPixel(std::int32_t x, std::int32_t y, std::uint32_t colour) {
   if (!Contains(x, y)) return;
   Pixel(x, y) = ImagePixel(colour);
-  MarkChanged(x, y);
+  changed_.Add(x, x, y);
 }
 
 void ClientPicture::SetPixels(std::int32_t x, std::int32_t y, const std::uint32_t* colours,
@@ -77,14 +58,13 @@ void ClientPicture::SetPixels(std::int32_t x, std::int32_t y, const std::uint32_
   QRgb* const pixels = &Pixel(run.From, y);
   const std::uint32_t* const source = colours + (run.From - x);
   for (std::int32_t i = 0; i < run.To - run.From; ++i) pixels[i] = ImagePixel(source[i]);
-  MarkChanged(run.From, y);
-  MarkChanged(run.To - 1, y);
+  changed_.Add(run.From, run.To - 1, y);
 }
 
 void ClientPicture::InvertPixel(std::int32_t x, std::int32_t y) {
   if (!Contains(x, y)) return;
   Pixel(x, y) ^= 0x00FFFFFF;
-  MarkChanged(x, y);
+  changed_.Add(x, x, y);
 }
 
 void ClientPicture::RowPainted() {
@@ -93,12 +73,12 @@ void ClientPicture::RowPainted() {
 }
 
 void ClientPicture::Flush() {
-  const QRect changed = TakeChanged();
+  const QRegion changed = changed_.Take();
   if (!changed.isEmpty()) window_.update(changed);
 }
 
 void ClientPicture::ShowNow() {
-  const QRect changed = TakeChanged();
+  const QRegion changed = changed_.Take();
   if (!changed.isEmpty()) window_.repaint(changed);
   // The window system's own requests (a part of the window uncovered) are answered too;
   // pointer, keyboard and close requests stay queued until the command has ended.

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QRect>
 
+#include "changed_area.h"
 #include "pixel_surface.h"
 
 class QWidget;
@@ -43,9 +44,6 @@ class ClientPicture : public mandel::PixelSurface {
   bool Contains(std::int32_t x, std::int32_t y) const;
   // The pixel at (x, y) inside the picture, to be written.
   QRgb& Pixel(std::int32_t x, std::int32_t y);
-  void MarkChanged(std::int32_t x, std::int32_t y);
-  // The changed part since the last call (empty when nothing changed), forgotten.
-  QRect TakeChanged();
 
   QWidget& window_;
   QImage image_;
@@ -54,9 +52,6 @@ class ClientPicture : public mandel::PixelSurface {
   // The image's pixels while no copy shares them (nullptr: to be looked up again).
   QRgb* pixels_ = nullptr;
   qsizetype pixelsPerLine_ = 0;
-  // The bounds of the pixels changed since the picture was last shown; none when
-  // changedRight_ < changedLeft_. Kept as numbers: a rectangle union per pixel costs more
-  // than setting the pixel.
-  std::int32_t changedLeft_ = 0, changedTop_ = 0, changedRight_ = -1, changedBottom_ = -1;
+  ChangedArea changed_;  // since the picture was last shown
   QElapsedTimer sinceShown_;
 };

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include "MandelCalc.h"
@@ -38,6 +39,13 @@ struct Times {
   }
   double Best() const { return *std::min_element(Ms.begin(), Ms.end()); }
 };
+
+// The CPU time this thread has used: the window's own work, apart from the workers'.
+qint64 ThreadCpuNs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return qint64{t.tv_sec} * 1000000000 + t.tv_nsec;
+}
 
 void Print(const char* what, const Times& t) {
   std::printf("%-34s median %8.2f ms   best %8.2f ms\n", what, t.Median(), t.Best());
@@ -70,10 +78,11 @@ int main(int argc, char* argv[]) {
   mandel::ImageSurface image(request.Area.Left + request.Area.Width + 1,
                              request.Area.Top + request.Area.Height + 1);
 
-  Times press, releaseToShown, pressToShown, headless;
+  Times press, releaseToShown, pressToShown, headless, windowCpu, headlessCpu;
   for (int i = 0; i < runs; ++i) {
     QTest::qWait(30);  // the previous picture is painted; the screen is at rest
     QElapsedTimer clock;
+    qint64 cpu = ThreadCpuNs();
     clock.start();
     QTest::mousePress(window.StartButton, Qt::LeftButton);
     const qint64 pressed = clock.nsecsElapsed();
@@ -82,6 +91,7 @@ int main(int argc, char* argv[]) {
     // seeing the result.
     QCoreApplication::processEvents();
     const qint64 shown = clock.nsecsElapsed();
+    windowCpu.Add(ThreadCpuNs() - cpu);
     if (!window.Status->text().startsWith(QStringLiteral("finished "))) {
       std::fprintf(stderr, "the pass did not finish: %s\n", qPrintable(window.Status->text()));
       return 1;
@@ -91,9 +101,11 @@ int main(int argc, char* argv[]) {
     pressToShown.Add(shown);
 
     QTest::qWait(30);
+    cpu = ThreadCpuNs();
     clock.restart();
     mandel::DrawMandel(request, image);
     headless.Add(clock.nsecsElapsed());
+    headlessCpu.Add(ThreadCpuNs() - cpu);
   }
 
   std::printf("drawing area %d x %d, pixel size %a, depth %u, status '%s', %d runs each\n",
@@ -103,6 +115,8 @@ int main(int argc, char* argv[]) {
   Print("window, release to finished shown:", releaseToShown);
   Print("window, press to finished shown:", pressToShown);
   Print("headless render pass:", headless);
+  Print("window's thread, CPU time:", windowCpu);
+  Print("headless pass's thread, CPU time:", headlessCpu);
   std::printf("window / headless, medians: press to shown %.3f, release to shown %.3f\n",
               pressToShown.Median() / headless.Median(),
               releaseToShown.Median() / headless.Median());

@@ -5,7 +5,8 @@
 # in the same run, the best of RUNS runs each (wall time of the whole process, no output
 # file); then checks that both passes write byte-identical pictures. Then the kernel's
 # cost per round against the bare loops, the compiler's and the hand-scheduled one (the
-# least a round takes on this machine), from mandel-kernel-timing. The best of several
+# least a round takes on this machine), from mandel-kernel-timing. Last, the window
+# against the headless pass, from mandel-window-timing. The best of several
 # runs is taken because other work on the machine only ever slows a run down.
 #
 # Usage: bench/render_timings.sh [BUILD_DIR] [RUNS]   (defaults: build, 5)
@@ -70,4 +71,15 @@ done
 
 echo
 "$kernel" 300
+
+# The window from pressing "Redraw" to "finished" against the headless pass of the same
+# view, views (a) and (b), when the window is built (on Qt's offscreen platform unless
+# QT_QPA_PLATFORM says otherwise).
+if [[ -x $build/mandel-window-timing ]]; then
+  for depth in 1024 65535; do
+    echo
+    QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$build/mandel-window-timing" "$depth" \
+      $((runs * 4)) 2>/dev/null
+  done
+fi
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

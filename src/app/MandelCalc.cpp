@@ -75,9 +75,12 @@ void TMandel::Guarded(Command&& command) {
   picture_.Flush();
   if (!fault.isEmpty()) {
     ++faultCount_;
-    QMetaObject::invokeMethod(this, [this, fault] { ReportFault(fault); }, Qt::QueuedConnection);
+    faultsToReport_.append(fault);
   }
   if (commandDepth_ > 0) return;
+  if (!faultsToReport_.isEmpty()) {
+    QMetaObject::invokeMethod(this, &TMandel::ReportFaults, Qt::QueuedConnection);
+  }
   if (resizePending_) FitToWindow();
   if (closePending_) {
     closePending_ = false;
@@ -85,10 +88,16 @@ void TMandel::Guarded(Command&& command) {
   }
 }
 
-void TMandel::ReportFault(const QString& description) {
-  QMessageBox box(QMessageBox::Critical, windowTitle(), description, QMessageBox::Ok, this);
-  box.setObjectName(QStringLiteral("FaultBox"));
-  box.exec();
+void TMandel::ReportFaults() {
+  // A pass answers only repaints: a box due when the next command began (a click that
+  // left a field and started a redraw) opens once that command has ended.
+  if (commandDepth_ > 0) return;
+  while (!faultsToReport_.isEmpty()) {
+    QMessageBox box(QMessageBox::Critical, windowTitle(), faultsToReport_.takeFirst(),
+                    QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("FaultBox"));
+    box.exec();
+  }
 }
 
 void TMandel::Initialize() { Guarded([&] { mandel::Initialize(state_, *this); }); }

@@ -2,6 +2,7 @@
 // commands of the view, and the window's picture.
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 #include <array>
 #include <string>
@@ -109,7 +110,7 @@ class TMandel : public QWidget, public mandel::WindowPort {
   void BindEvents();
   template <typename Command>
   void Guarded(Command&& command);
-  void ReportFault(const QString& description);
+  void ReportFaults();
   void ColourExit(mandel::Field field);
   void FitToWindow();
   void ClearPicture();
@@ -123,6 +124,7 @@ class TMandel : public QWidget, public mandel::WindowPort {
   ClientPicture picture_;
   int commandDepth_ = 0;
   int faultCount_ = 0;
+  QStringList faultsToReport_;  // oldest first
   bool resizePending_ = false;
   bool closePending_ = false;
   bool frameMatched_ = false;

@@ -60,14 +60,16 @@ Expected ReferencePass(const TMandel& window, const QImage& before) {
 QString Formatted(long double value) { return QString::fromStdString(mandel::FormatReal(value)); }
 
 // Runs `action` and the events it leaves queued; a modal message box that appears
-// meanwhile is read and dismissed with its button. Returns the box's text, empty when
-// none appeared.
-QString FaultBoxAfter(const std::function<void()>& action) {
+// meanwhile is read (`whenShown` looks at the window then) and dismissed with its button.
+// Returns the box's text, empty when none appeared.
+QString FaultBoxAfter(const std::function<void()>& action,
+                      const std::function<void()>& whenShown = {}) {
   QString text;
   QTimer poll;
-  poll.setInterval(5);
+  poll.setInterval(1);
   QObject::connect(&poll, &QTimer::timeout, [&] {
     if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      if (whenShown) whenShown();
       text = box->text();
       box->button(QMessageBox::Ok)->click();
     }
@@ -442,6 +444,19 @@ class WindowCommandsTest : public QObject {
     QVERIFY(!w.Zoom->isDown());
     // The side length was not taken; the zoom that the click ran used the shown scale.
     QCOMPARE(w.State().View.NewPixelSize, pending / 2);
+  }
+
+  // The field's fault is told once the pass that the click started has ended: during a
+  // pass the window answers only repaints.
+  void aFaultOnLeavingAFieldWaitsForThePassTheClickStarted() {
+    TMandel& w = Open(QSize(640, 304), "2000");
+    Type(w.EditLen, "1e4933");
+    QString statusWhenShown;
+    const QString message = FaultBoxAfter([&] { QTest::mouseClick(w.StartButton, Qt::LeftButton); },
+                                          [&] { statusWhenShown = w.Status->text(); });
+    QCOMPARE(message, QString("Floating point overflow"));
+    QCOMPARE(statusWhenShown, QString("finished  2000"));
+    QCOMPARE(w.FaultCount(), 1);
   }
 
   void aResizeClearsTheAreaAndForgetsTheOutline() {

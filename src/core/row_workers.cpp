@@ -9,6 +9,12 @@ namespace {
 // head of the commit rarely stalls the others.
 constexpr std::size_t kRowsAheadPerWorker = 16;
 
+// Rows the committer waits for at once when it has to wait: waking it for every row costs
+// more (a sleep and a wake-up of the thread) than committing the row. They must fit in the
+// ring ahead of the commit.
+constexpr std::int64_t kRowsPerWake = 8;
+static_assert(kRowsPerWake <= kRowsAheadPerWorker);
+
 }  // namespace
 
 RowWorkers::RowWorkers(const RenderRequest& request, const RowPlan& plan,
@@ -60,13 +66,26 @@ void RowWorkers::Work() {
       end_ = index + 1;
       slotFree_.notify_all();
     }
-    rowDone_.notify_one();
+    if (awaitedFirst_ >= 0 && AllDone(awaitedFirst_, awaitedLast_)) rowDone_.notify_one();
   }
+}
+
+bool RowWorkers::AllDone(std::int32_t first, std::int64_t last) const {
+  for (std::int32_t i = first; i <= last && i < end_; ++i) {
+    if (!done_[Slot(i)]) return false;
+  }
+  return true;
 }
 
 const ComputedRow& RowWorkers::Take(std::int32_t index) {
   std::unique_lock lock(mutex_);
-  rowDone_.wait(lock, [&] { return static_cast<bool>(done_[Slot(index)]); });
+  if (!done_[Slot(index)]) {
+    // The rows from `index` on are the ones the workers hand out next (or already have).
+    awaitedFirst_ = index;
+    awaitedLast_ = index + kRowsPerWake - 1;
+    rowDone_.wait(lock, [this] { return AllDone(awaitedFirst_, awaitedLast_); });
+    awaitedFirst_ = -1;
+  }
   return rows_[Slot(index)];
 }
 

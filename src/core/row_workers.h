@@ -2,7 +2,8 @@
 //
 // Rows are handed out in the plan's order, each to the next free worker, into a ring of
 // row buffers; a worker waits once it is a ring's length ahead of the commit, so memory
-// stays bounded on any picture. A row with a coordinate fault is the last one handed out:
+// stays bounded on any picture. A committer that has to wait sleeps until a few rows are
+// ready, not just its own. A row with a coordinate fault is the last one handed out:
 // its commit ends the pass. The destructor cancels, wakes and joins every worker (a worker
 // finishes the row in its hands first), so no thread outlives the object.
 #pragma once
@@ -37,6 +38,8 @@ class RowWorkers {
  private:
   void Work();
   void Stop();
+  // Rows first..last, or those of them below end_, are all computed.
+  bool AllDone(std::int32_t first, std::int64_t last) const;
   std::size_t Slot(std::int32_t index) const { return static_cast<std::size_t>(index) % rows_.size(); }
 
   const RenderRequest& request_;
@@ -52,6 +55,9 @@ class RowWorkers {
   std::int32_t released_ = 0;         // rows before this index are committed
   std::int32_t end_;                  // no row from this index on is handed out
   bool cancelled_ = false;
+  // While the committer sleeps: the rows it waits for (none when awaitedFirst_ < 0).
+  std::int32_t awaitedFirst_ = -1;
+  std::int64_t awaitedLast_ = -1;
   std::vector<std::thread> threads_;
 };
 

@@ -1,6 +1,7 @@
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -51,8 +52,13 @@ TEST(NumberTexts, ADecimalCommaLocaleChangesNothing) {
     }
   }
   if (chosen == nullptr) {
-    GTEST_SKIP() << "no locale with a decimal comma is installed (on Debian the package "
-                    "locales-all has de_DE.UTF-8)";
+    // The build makes de_DE.UTF-8 itself with localedef (from the package locales). By hand
+    // a machine without it may skip this test; CI must not go green without it.
+    constexpr const char* kMissing =
+        "no locale with a decimal comma could be made or found (see the build's localedef "
+        "message; on Debian the package locales has de_DE)";
+    if (std::getenv("CI") != nullptr) FAIL() << kMissing;
+    GTEST_SKIP() << kMissing;
   }
   char probe[16];
   std::snprintf(probe, sizeof probe, "%.1f", 0.5);

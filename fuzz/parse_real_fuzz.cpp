@@ -23,7 +23,7 @@
 namespace mandel {
 namespace {
 
-bool IsDigit(char c) { return static_cast<unsigned char>(c) - '0' < 10u; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool Has(const std::string& text, const char* any) {
   return text.find_first_of(any) != std::string::npos;
 }

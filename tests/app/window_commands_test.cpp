@@ -149,6 +149,9 @@ class WindowCommandsTest : public QObject {
     QTest::addColumn<QString>("depth");
     QTest::addColumn<QString>("precision");
     QTest::newRow("the default view") << QSize(1032, 742) << "1024" << "_ExtendedReal";
+    // The reference pass takes its mode from the window (window_design_test pins which
+    // button is which mode), so these rows show only that the mode reaches the pass;
+    // sample_coord_test.cpp pins what each mode computes.
     QTest::newRow("single") << QSize(640, 304) << "64" << "_Single";
     QTest::newRow("six-byte real") << QSize(640, 304) << "64" << "_Real48";
     QTest::newRow("double") << QSize(640, 304) << "64" << "_Double";

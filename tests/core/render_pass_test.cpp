@@ -354,7 +354,9 @@ void RunPass(Outcome& out, Pass pass) {
 
 // The shipped pass on any number of threads leaves exactly what the straight pass with the
 // plain kernel leaves: the same writes in each row, the same row ends, the same status,
-// and after a fault the same partial picture.
+// and after a fault the same partial picture. Both passes form their coordinates with
+// SampleCoord, so the rows in single, six-byte and double precision show only that the mode
+// reaches it; the roundings themselves are pinned in sample_coord_test.cpp.
 TEST(DrawMandel, AnyThreadCountMatchesTheStraightPass) {
   struct Case {
     const char* what;

@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QStyleOptionSpinBox>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "spin_field.h"
 
@@ -96,6 +97,13 @@ class SpinFieldTest : public QObject {
     QTest::newRow("a typed value beyond hi comes back into range") << 10 << 0 << 255 << "300" << -1 << "255";
     QTest::newRow("a decimal is no whole number") << 1 << 1 << 128 << "2,5" << 1 << "2";
     QTest::newRow("beyond 32 bits is no whole number") << 1 << 1 << 128 << "99999999999" << 1 << "2";
+    // The ends of 32 bits: a whole number is stepped in 64 bits and brought into range; one
+    // past either end is no whole number and counts from lo.
+    QTest::newRow("the largest int") << 4 << -255 << 255 << "2147483647" << 1 << "255";
+    QTest::newRow("one past the largest int") << 4 << -255 << 255 << "2147483648" << 1 << "-251";
+    QTest::newRow("the smallest int, up") << 4 << -255 << 255 << "-2147483648" << 1 << "-255";
+    QTest::newRow("the smallest int, down") << 4 << -255 << 255 << "-2147483648" << -1 << "-255";
+    QTest::newRow("one past the smallest int") << 4 << -255 << 255 << "-2147483649" << 1 << "-251";
   }
   void stepsFromItsOwnReadingWithinTheRange() {
     QFETCH(int, increment);
@@ -121,6 +129,27 @@ class SpinFieldTest : public QObject {
     QCOMPARE(arrows.seenOnExit, QStringList());  // the text changes, the field is not left
   }
 
+  // The wheel neither steps the field nor gives it the focus, focused or not.
+  void theWheelDoesNothing() {
+    Fixture f(4, -255, 255, "8");
+    const auto turn = [&f](int degrees) {
+      const QPointF at(f.spin->width() / 2.0, f.spin->height() / 2.0);
+      QWheelEvent wheel(at, f.spin->mapToGlobal(at), {}, QPoint(0, degrees * 8), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(f.spin, &wheel);
+    };
+    turn(15);
+    turn(-15);
+    QCOMPARE(f.spin->text(), QString("8"));
+    f.other->setFocus(Qt::OtherFocusReason);
+    f.seenOnExit.clear();
+    turn(15);
+    turn(-15);
+    QCOMPARE(f.spin->text(), QString("8"));
+    QVERIFY(f.other->hasFocus());
+    QCOMPARE(f.seenOnExit, QStringList());
+  }
+
   void pageKeysDoNotStep() {
     Fixture f(4, -255, 255, "8");
     QTest::keyClick(f.spin, Qt::Key_PageUp);
@@ -141,6 +170,8 @@ class SpinFieldTest : public QObject {
     QTest::newRow("a lone sign stays") << -255 << 255 << "-" << "-";
     QTest::newRow("a number with letters stays") << -255 << 255 << "12abc" << "12abc";
     QTest::newRow("beyond 32 bits stays") << 0 << 255 << "99999999999" << "99999999999";
+    QTest::newRow("one past the largest int stays") << 0 << 255 << "2147483648" << "2147483648";
+    QTest::newRow("the smallest int is corrected") << 0 << 255 << "-2147483648" << "0";
   }
   void leavingSignalsFirstThenCorrectsWholeNumbers() {
     QFETCH(int, lo);

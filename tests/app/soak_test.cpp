@@ -98,7 +98,7 @@ class SoakTest : public QObject {
   QList<TSpinEdit*> spins_;
 
   int boxesShown_ = 0;
-  int pictures_ = 0;        // clicks of "Redraw" and "Zoom" that finished a picture
+  int pictures_ = 0;        // clicks of "Redraw" and "Zoom" that finished a picture without a fault
   QStringList strayBoxes_;  // texts of message boxes that were no arithmetic fault
   std::map<QString, int> faultsByText_;
   std::deque<QString> recent_;  // the last actions, shown when a check fails
@@ -188,6 +188,11 @@ void SoakTest::randomUserActions() {
   QVERIFY(w_->close());
   qApp->removeEventFilter(this);
   qInstallMessageHandler(qtHandler);
+  // A run in which no click finished a picture, or nothing raised a fault, did not try what
+  // it is for (seed 1 with 5000 actions finishes about 180 pictures and meets about 250
+  // faults; a run of a few dozen actions may well meet neither).
+  QVERIFY2(pictures_ > 0, "no click of \"Redraw\" or \"Zoom\" finished a picture");
+  QVERIFY2(w_->FaultCount() > 0, "no action raised a fault");
 }
 
 // Every message box is read and dismissed with its button, as a user would, once its
@@ -301,8 +306,15 @@ void SoakTest::ClickAnyControl() {
 void SoakTest::ClickPushButton() {
   QPushButton* button = Chance(0.5) ? w_->StartButton : w_->Zoom;
   Log("click " + button->objectName());
+  const int faultsBefore = w_->FaultCount();
+  bool clicked = false;
+  const QMetaObject::Connection seen =
+      connect(button, &QPushButton::clicked, [&clicked] { clicked = true; });
   Click(button, button->rect().center());
-  if (w_->Status->text().startsWith("finished")) ++pictures_;
+  disconnect(seen);
+  // The status alone could be left from an earlier picture.
+  if (clicked && w_->FaultCount() == faultsBefore && w_->Status->text().startsWith("finished"))
+    ++pictures_;
 }
 
 void SoakTest::ClickShiftButton() {

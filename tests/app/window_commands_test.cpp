@@ -105,6 +105,46 @@ QSet<QPoint> Differences(const QImage& a, const QImage& b) {
   return points;
 }
 
+// A window whose render pass paints through a watcher: every call goes on to the window's
+// own surface, and `onRow` runs when the pass reports a row, before the window may show it.
+class RowWatchedWindow : public TMandel {
+ public:
+  std::function<void()> onRow;
+  mandel::PixelSurface& Surface() override { return watcher_; }
+
+ private:
+  struct Watcher : mandel::PixelSurface {
+    explicit Watcher(RowWatchedWindow& window) : window(window) {}
+    mandel::PixelSurface& Own() { return window.TMandel::Surface(); }
+    void SetPixel(std::int32_t x, std::int32_t y, std::uint32_t colour) override {
+      Own().SetPixel(x, y, colour);
+    }
+    void SetPixels(std::int32_t x, std::int32_t y, const std::uint32_t* colours,
+                   std::int32_t count) override {
+      Own().SetPixels(x, y, colours, count);
+    }
+    void InvertPixel(std::int32_t x, std::int32_t y) override { Own().InvertPixel(x, y); }
+    void RowPainted() override {
+      if (window.onRow) window.onRow();
+      Own().RowPainted();
+    }
+    RowWatchedWindow& window;
+  } watcher_{*this};
+};
+
+// Calls `painted` with each watched object as it is about to be painted.
+class PaintWatcher : public QObject {
+ public:
+  explicit PaintWatcher(std::function<void(QObject*)> painted) : painted_(std::move(painted)) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted_(watched);
+    return false;
+  }
+
+ private:
+  std::function<void(QObject*)> painted_;
+};
+
 }  // namespace
 
 class WindowCommandsTest : public QObject {
@@ -114,14 +154,17 @@ class WindowCommandsTest : public QObject {
   std::unique_ptr<TMandel> window_;
 
   // A shown window with `client` size; the area is fitted to it from `sideLength`.
-  TMandel& Open(QSize client, const char* depth, const char* sideLength = "5,0") {
-    window_ = std::make_unique<TMandel>();
-    window_->EditIteration->setText(depth);
-    window_->EditLen->setText(sideLength);
-    window_->resize(client);
-    window_->show();
-    if (!QTest::qWaitForWindowActive(window_.get())) qFatal("the window did not become active");
-    return *window_;
+  template <typename Window = TMandel>
+  Window& Open(QSize client, const char* depth, const char* sideLength = "5,0") {
+    auto window = std::make_unique<Window>();
+    Window& w = *window;
+    window_ = std::move(window);
+    w.EditIteration->setText(depth);
+    w.EditLen->setText(sideLength);
+    w.resize(client);
+    w.show();
+    if (!QTest::qWaitForWindowActive(&w)) qFatal("the window did not become active");
+    return w;
   }
 
   QRect AreaRect() const {
@@ -188,55 +231,58 @@ class WindowCommandsTest : public QObject {
     QVERIFY(w.Picture() != snapshot);
   }
 
+  // Watched by rows, not by time, so that it holds however fast the pass runs.
   void thePassShowsItsStatusFirstAndThenRowsAsTheyCome() {
-    // A boundary-heavy view, so that the pass takes many repaint intervals on any machine.
-    TMandel& w = Open(QSize(1032, 742), "4096", "0,0000738");
-    w.EditX->setText("-0,7436438870371587");
-    w.ConvertX();
-    w.EditY->setText("0,1318259042053988");
-    w.ConvertY();
-    const QRgb face = w.Picture().pixel(0, 0);
+    // Centre (0, 0) on an area of 300 x 300: the axis is row 150, and rows 150 to 300 are
+    // computed, each with its mirror row.
+    RowWatchedWindow& w = Open<RowWatchedWindow>(QSize(640, 304), "64");
     const QRect area = AreaRect();
-    // The column just right of the area turns from the face colour as rows are painted.
+    QCOMPARE(area.height(), 300);
+    const QRgb face = w.Picture().pixel(0, 0);
+    // The rows painted so far, seen in the column just right of the area (the picture is
+    // one pixel wider than the area), which nothing but the pass paints.
     const auto paintedRows = [&] {
-      int rows = 0;
-      for (int y = area.top(); y <= area.bottom() + 1; ++y) rows += w.Picture().pixel(area.right() + 1, y) != face;
+      QList<int> rows;
+      for (int row = 0; row <= area.height(); ++row)
+        if (w.Picture().pixel(area.right() + 1, area.top() + row) != face) rows << row;
       return rows;
     };
-    QStringList statusSeen;
-    QList<int> rowsSeen;
-    QTimer probe;
-    probe.setInterval(0);
-    connect(&probe, &QTimer::timeout, [&] {
-      statusSeen << w.Status->text();
-      rowsSeen << paintedRows();
+    struct Seen {
+      QString status;
+      QList<int> rows;
+      int windowPaints;
+    };
+    QList<Seen> statusPaints, rowReports;
+    int windowPaints = 0;
+    PaintWatcher watcher([&](QObject* painted) {
+      if (painted == &w) ++windowPaints;
+      if (painted == w.Status) statusPaints << Seen{w.Status->text(), paintedRows(), windowPaints};
     });
-    int paints = 0;
-    struct PaintCounter : QObject {
-      int* count;
-      bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) ++*count;
-        return false;
-      }
-    } counter;
-    counter.count = &paints;
-    w.installEventFilter(&counter);
-    probe.start();
+    w.installEventFilter(&watcher);
+    w.Status->installEventFilter(&watcher);
+    w.onRow = [&] { rowReports << Seen{w.Status->text(), paintedRows(), windowPaints}; };
     QTest::mouseClick(w.StartButton, Qt::LeftButton);
-    probe.stop();
-    w.removeEventFilter(&counter);
+    w.onRow = nullptr;
+    w.removeEventFilter(&watcher);
+    w.Status->removeEventFilter(&watcher);
 
-    QVERIFY(statusSeen.size() >= 3);
-    QCOMPARE(statusSeen.first(), QString("Calculating - please wait"));
-    QCOMPARE(rowsSeen.first(), 0);
+    // The waiting text is on the screen before any row is painted.
+    QVERIFY(!statusPaints.isEmpty());
+    QCOMPARE(statusPaints.first().status, QString("Calculating - please wait"));
+    QCOMPARE(statusPaints.first().rows, QList<int>());
     QVERIFY(w.Status->isVisible());
     QVERIFY(w.Status->width() >= w.Status->sizeHint().width());
-    // The picture grows while the pass runs, and is shown at most once per row.
-    QVERIFY(std::is_sorted(rowsSeen.begin(), rowsSeen.end()));
-    QVERIFY(std::any_of(rowsSeen.begin(), rowsSeen.end(),
-                        [&](int rows) { return rows > 0 && rows < area.height() + 1; }));
-    QVERIFY(paints >= 2);
-    QVERIFY(paints <= area.height() / 2 + 3);
+    // Each report finds one more row below the axis and its mirror above painted, and
+    // nothing else: the picture grows outward from the axis, a row at a time.
+    QCOMPARE(rowReports.size(), 151);
+    for (int i = 0; i < rowReports.size(); ++i) {
+      QList<int> band;
+      for (int row = 150 - i; row <= 150 + i; ++row) band << row;
+      QCOMPARE(rowReports[i].status, QString("Calculating - please wait"));
+      QCOMPARE(rowReports[i].rows, band);
+    }
+    // The window is painted at most once per row besides the waiting text and the end.
+    QVERIFY(windowPaints <= rowReports.size() + 3);
     QVERIFY(w.Status->text().startsWith("finished"));
   }
 

@@ -231,7 +231,8 @@ class WindowCommandsTest : public QObject {
     QVERIFY(w.Picture() != snapshot);
   }
 
-  // Watched by rows, not by time, so that it holds however fast the pass runs.
+  // The pass is watched row by row through the window's surface, not by a timer, so that
+  // the test holds however fast the pass runs.
   void thePassShowsItsStatusFirstAndThenRowsAsTheyCome() {
     // Centre (0, 0) on an area of 300 x 300: the axis is row 150, and rows 150 to 300 are
     // computed, each with its mirror row.
@@ -250,17 +251,20 @@ class WindowCommandsTest : public QObject {
     struct Seen {
       QString status;
       QList<int> rows;
-      int windowPaints;
+      qsizetype windowPaints;  // so far
     };
-    QList<Seen> statusPaints, rowReports;
-    int windowPaints = 0;
-    PaintWatcher watcher([&](QObject* painted) {
-      if (painted == &w) ++windowPaints;
-      if (painted == w.Status) statusPaints << Seen{w.Status->text(), paintedRows(), windowPaints};
-    });
+    QList<Seen> windowPaints, statusPaints, rowReports;
+    const auto seen = [&] { return Seen{w.Status->text(), paintedRows(), windowPaints.size()}; };
+    PaintWatcher watcher(
+        [&](QObject* painted) { (painted == &w ? windowPaints : statusPaints) << seen(); });
     w.installEventFilter(&watcher);
     w.Status->installEventFilter(&watcher);
-    w.onRow = [&] { rowReports << Seen{w.Status->text(), paintedRows(), windowPaints}; };
+    constexpr int kPause = 75;
+    w.onRow = [&] {
+      rowReports << seen();
+      // Several frames pass here, however fast the pass is: this row must be shown.
+      if (rowReports.size() == kPause + 1) QTest::qSleep(100);
+    };
     QTest::mouseClick(w.StartButton, Qt::LeftButton);
     w.onRow = nullptr;
     w.removeEventFilter(&watcher);
@@ -281,8 +285,12 @@ class WindowCommandsTest : public QObject {
       QCOMPARE(rowReports[i].status, QString("Calculating - please wait"));
       QCOMPARE(rowReports[i].rows, band);
     }
+    // The row after the pause is on the screen before the next row comes.
+    const qsizetype paused = rowReports[kPause].windowPaints;
+    QVERIFY(rowReports[kPause + 1].windowPaints > paused);
+    QCOMPARE(windowPaints[paused].rows, rowReports[kPause].rows);
     // The window is painted at most once per row besides the waiting text and the end.
-    QVERIFY(windowPaints <= rowReports.size() + 3);
+    QVERIFY(windowPaints.size() <= rowReports.size() + 3);
     QVERIFY(w.Status->text().startsWith("finished"));
   }
 

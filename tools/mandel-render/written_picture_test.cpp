@@ -117,7 +117,7 @@ TEST(MandelRender, EachPrecisionWritesThePictureOfItsMode) {
     const std::string file = std::string(WORK_DIR) + "/written_picture_" + c.name + ".ppm";
     std::remove(file.c_str());
     const ProcessRun run = Execute(std::string("'") + MANDEL_RENDER + "'" + Options(request) +
-                            " --precision " + c.name + " --output '" + file + "'");
+                                   " --precision " + c.name + " --output '" + file + "'");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output, status + "\n");
     const Picture got = ReadPpm(file);

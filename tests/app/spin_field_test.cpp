@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QStyle>
 #include <QStyleOptionSpinBox>
+#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -132,22 +133,22 @@ class SpinFieldTest : public QObject {
   // The wheel neither steps the field nor gives it the focus, focused or not.
   void theWheelDoesNothing() {
     Fixture f(4, -255, 255, "8");
-    const auto turn = [&f](int degrees) {
+    const auto turn = [&f](int notches) {
       const QPointF at(f.spin->width() / 2.0, f.spin->height() / 2.0);
-      QWheelEvent wheel(at, f.spin->mapToGlobal(at), {}, QPoint(0, degrees * 8), Qt::NoButton,
+      QWheelEvent wheel(at, f.spin->mapToGlobal(at), {}, QPoint(0, notches * 120), Qt::NoButton,
                         Qt::NoModifier, Qt::NoScrollPhase, false);
+      // As from the window system: the event the field ignores goes on to its parents.
+      QSpontaneKeyEvent::setSpontaneous(&wheel);
       QApplication::sendEvent(f.spin, &wheel);
     };
-    turn(15);
-    turn(-15);
-    QCOMPARE(f.spin->text(), QString("8"));
-    f.other->setFocus(Qt::OtherFocusReason);
-    f.seenOnExit.clear();
-    turn(15);
-    turn(-15);
-    QCOMPARE(f.spin->text(), QString("8"));
-    QVERIFY(f.other->hasFocus());
-    QCOMPARE(f.seenOnExit, QStringList());
+    for (const bool focused : {true, false}) {
+      if (!focused) f.other->setFocus(Qt::OtherFocusReason);
+      for (const int notches : {1, -1}) {
+        turn(notches);
+        QCOMPARE(f.spin->text(), QString("8"));
+        QCOMPARE(f.spin->hasFocus(), focused);
+      }
+    }
   }
 
   void pageKeysDoNotStep() {

@@ -8,7 +8,8 @@ namespace {
 // fraction of a pixel here: the pixel is the one that holds that point, not the nearest
 // corner (at scale 2, device pixel 201 lies in pixel 100, where rounding gives 101).
 QPoint PixelAt(const QPointF& position) {
-  return QPoint(static_cast<int>(std::floor(position.x())), static_cast<int>(std::floor(position.y())));
+  return QPoint(static_cast<int>(std::floor(position.x())),
+                static_cast<int>(std::floor(position.y())));
 }
 }  // namespace
 

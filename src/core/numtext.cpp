@@ -326,9 +326,8 @@ std::optional<long double> ParseWholeReal(std::string_view text) {
   const RealConversion conversion = ConvertReal(t);
   // The conversion takes "." and "E5" as 0, as the window's fields do; a number on the
   // command line needs a digit before its exponent.
-  if (!conversion.fits || (conversion.integer_digits.empty() && conversion.fraction_digits.empty())) {
-    return std::nullopt;
-  }
+  const bool digits = !conversion.integer_digits.empty() || !conversion.fraction_digits.empty();
+  if (!conversion.fits || !digits) return std::nullopt;
   return RealValue(conversion);
 }
 

@@ -35,8 +35,9 @@ int main(int argc, char** argv) {
   try {
     // Scripts that redirect standard error see nothing of the progress.
     if (isatty(STDERR_FILENO)) {
-      const std::int32_t rows = mandel::PlanRows(request.CenterY, request.PixelSize, request.Area.Height).Count;
-      ProgressLine progress(image, rows, stderr);
+      const mandel::RowPlan plan =
+          mandel::PlanRows(request.CenterY, request.PixelSize, request.Area.Height);
+      ProgressLine progress(image, plan.Count, stderr);
       status = Render(options, progress);
     } else {
       status = Render(options, image);

@@ -94,7 +94,9 @@ mandel::ColourParams ReadColours(const std::string& text) {
   for (std::size_t i = 0; i < std::size(fields); ++i) {
     const std::size_t comma = rest.find(',');
     const bool last = i + 1 == std::size(fields);
-    if (last != (comma == std::string::npos)) Refuse("--colours", "'" + text + "' is not nine whole numbers");
+    if (last != (comma == std::string::npos)) {
+      Refuse("--colours", "'" + text + "' is not nine whole numbers");
+    }
     *fields[i] = static_cast<std::int32_t>(
         ReadInteger("--colours", rest.substr(0, comma), INT32_MIN, INT32_MAX));
     if (!last) rest.erase(0, comma + 1);
@@ -117,6 +119,16 @@ mandel::PrecisionMode ReadPrecision(const std::string& text) {
 CLI::Option* AddOption(CLI::App& app, const std::string& name, const std::string& value,
                        const std::string& help, std::function<void(const std::string&)> read) {
   return app.add_option_function<std::string>(name, std::move(read), help)->type_name(value);
+}
+
+// An option whose value is a whole number from `min` to `max`, stored in `target`.
+template <typename Integer>
+CLI::Option* AddInteger(CLI::App& app, const std::string& name, const std::string& value,
+                        const std::string& help, long min, long max, Integer& target) {
+  const std::string range = " (" + std::to_string(min) + ".." + std::to_string(max) + ")";
+  return AddOption(app, name, value, help + range, [name, min, max, &target](const std::string& v) {
+    target = static_cast<Integer>(ReadInteger(name, v, min, max));
+  });
 }
 
 }  // namespace
@@ -145,14 +157,13 @@ std::optional<int> ReadCommandLine(int argc, char** argv, PosterOptions& options
                 "Seitenlänge field; the pixel size is derived as the window derives it",
                 [&](const std::string& v) { sideLength = ReadReal("--side-length", v); });
   side->excludes(pixelSize);
-  AddOption(app, "--width", "W", "the drawing area's width, 0..16383; the picture is W+1 pixels wide",
-            [&](const std::string& v) { request.Area.Width = static_cast<std::int32_t>(ReadInteger("--width", v, 0, kMaxSide)); })
+  AddInteger(app, "--width", "W", "the drawing area's width; the picture is W+1 pixels wide", 0,
+             kMaxSide, request.Area.Width)
       ->required();
-  AddOption(app, "--height", "H", "the drawing area's height, 0..16383; the picture is H+1 pixels high",
-            [&](const std::string& v) { request.Area.Height = static_cast<std::int32_t>(ReadInteger("--height", v, 0, kMaxSide)); })
+  AddInteger(app, "--height", "H", "the drawing area's height; the picture is H+1 pixels high", 0,
+             kMaxSide, request.Area.Height)
       ->required();
-  AddOption(app, "--depth", "N", "the iteration depth, 0..65535 (default 1024)",
-            [&](const std::string& v) { request.MaxIter = static_cast<std::uint16_t>(ReadInteger("--depth", v, 0, 65535)); });
+  AddInteger(app, "--depth", "N", "the iteration depth, 1024 unless given", 0, 65535, request.MaxIter);
   AddOption(app, "--precision", "MODE",
             "single, real48, double or extended (default): the format of the sample coordinates",
             [&](const std::string& v) { request.Mode = ReadPrecision(v); });
@@ -160,21 +171,24 @@ std::optional<int> ReadCommandLine(int argc, char** argv, PosterOptions& options
             "step, interval, offset of red, green, blue (default -4,1,255,-4,1,255,4,1,0)",
             [&](const std::string& v) { request.Colours = ReadColours(v); });
   AddOption(app, "-o,--output", "FILE",
-            "the picture as FILE.png or FILE.ppm (binary P6); without it only the status is printed",
+            "the picture as FILE.png or FILE.ppm (binary P6); without it only the status\n"
+            "is printed",
             [&](const std::string& v) {
               const std::optional<PictureFormat> format = FormatOfFile(v);
               if (!format) Refuse("--output", "'" + v + "' ends in neither .png nor .ppm");
               options.output = v;
               options.format = *format;
             });
-  AddOption(app, "--threads", "T", "worker threads, 0..256; 0 (the default) is one per core",
-            [&](const std::string& v) { options.threads = static_cast<unsigned>(ReadInteger("--threads", v, 0, kMaxThreads)); });
+  AddInteger(app, "--threads", "T", "worker threads; 0, the default, is one per core", 0,
+             kMaxThreads, options.threads);
   AddOption(app, "--pass", "PASS",
             "shipped (default) or reference: the straight single-thread pass with the plain\n"
             "kernel, the yardstick for timings (ignores --threads); the picture is the same",
             [&](const std::string& v) {
               options.reference = v == "reference";
-              if (!options.reference && v != "shipped") Refuse("--pass", "'" + v + "' is neither shipped nor reference");
+              if (!options.reference && v != "shipped") {
+                Refuse("--pass", "'" + v + "' is neither shipped nor reference");
+              }
             });
 
   try {

@@ -33,10 +33,10 @@ TEST(SampleCoord, RoundsInTheModesFormat) {
   const double kTiny = std::ldexp(1.0, -53) + std::ldexp(1.0, -105);
   struct Case { double center; long double pixels; double pixelSize; PrecisionMode mode; long double want; };
   const Case kCases[] = {
-      // t = -305.5 * 1e-9 = -0x1.48073358a5912cf8p-22 (exact: half pixels up to 2^11 need
-      // at most 64 bits); a = 0x1.333334p-2 (0.3 in single), b = -0x1.480734p-22, a + b =
-      // 0x1.33331f7f8ccp-2, in single 0x1.33332p-2. Without the centre's rounding
-      // 0x1.33331ep-2; without the sum's 0x1.33331f7f8ccp-2.
+      // t = -305.5 * 1e-9 = -0x1.48073358a5912cf8p-22, exact (a count of half pixels below
+      // 2^11 times a double needs at most 64 bits); a = 0x1.333334p-2 (0.3 in single),
+      // b = -0x1.480734p-22, a + b = 0x1.33331f7f8ccp-2, in single 0x1.33332p-2. Without the
+      // centre's rounding 0x1.33331ep-2; without the sum's 0x1.33331f7f8ccp-2.
       {0.3, -305.5, 1e-9, Single, 0x1.33332p-2L},
       // t = 42.5 * 5/611 = 0x1.642331dbf79ed3p-2, b = 0x1.642332p-2; a + b = 0x1.4bab33p-1,
       // in single 0x1.4bab34p-1 (a tie, to even). Without the rounding of the centre or of

@@ -317,7 +317,9 @@ TEST(ParseWholeReal, TakesTheWindowsTextsAndRefusesAnythingElse) {
   for (const Case& c : kCases) {
     const std::optional<long double> got = ParseWholeReal(c.text);
     ASSERT_EQ(got.has_value(), c.want.has_value()) << '"' << c.text << '"';
-    if (got) EXPECT_TRUE(Same(*got, *c.want)) << '"' << c.text << '"';
+    if (got) {
+      EXPECT_TRUE(Same(*got, *c.want)) << '"' << c.text << '"';
+    }
   }
   EXPECT_THROW(ParseWholeReal("1e4933"), ArithmeticFault);
 }

@@ -13,16 +13,17 @@
 // round, off the chain: it waits for nothing) and copied once, so that zr is formed twice
 // (cr + diff and diff + cr), once to be squared and once to be doubled, with no copy on
 // the chain. Each orbit's round is written for its own place on the stack, A on top and
-// B below it, rather than letting the orbits trade places after each round: an fxch is
-// cheap but not free, and trading places costs four of them.
+// B below it, rather than letting the orbits trade places after each round so that one
+// text serves both: an fxch is cheap but not free, trading places takes four of them, and
+// the loop measured a few percent slower so.
 //
 // The exact cycle test of EscapeCount needs the saved state in reach of a comparison, and
 // no register is left for it. So each round stores its diff rounded to double, and the
 // integer unit compares those 8 bytes with the saved double. Only when they are equal does
 // the exact comparison of the whole 80-bit state run, against the saved state in memory: a
-// false match costs that comparison, and a missed one (+0 against -0) only delays the stop;
-// equal 80-bit values always give equal doubles otherwise. The windows are those of
-// EscapeCount.
+// false match costs that comparison, and a missed one (+0 against -0; equal 80-bit values
+// give equal doubles otherwise) costs only rounds: a cycling orbit's count is the depth
+// either way. The windows are those of EscapeCount.
 //
 // When an orbit ends (escape, depth or cycle) its count is stored and its slot takes the
 // row's next pixel at once, inside the loop: the state is reset to the one before the first
@@ -71,69 +72,69 @@ static_assert(offsetof(OrbitSlot, SavedDiff) == 0 && offsetof(OrbitSlot, SavedTw
 #define LABEL(k, X) #k LABEL_##X
 
 // The tests that follow orbit X's round, with the flags of its escape comparison.
-#define TESTS(X)                                                              \
-  "jae " LABEL(7, X) "f\n\t"              /* escaped: the count is n */       \
-  "cmp %[depth], %[n" #X "]\n\t"                                              \
-  "jae " LABEL(7, X) "f\n\t"              /* the depth is reached */          \
-  "fstl " LAST_DIFF(X) "\n\t"                                                 \
-  "cmp " LAST_DIFF(X) ", %[savedBits" #X "]\n\t"                              \
-  "je " LABEL(5, X) "f\n"                 /* diff == savedDiff as doubles */  \
-  LABEL(2, X) ":\n\t"                                                         \
-  "cmp " NEXT_SAVE(X) ", %[n" #X "]\n\t"                                      \
-  "je " LABEL(6, X) "f\n"                                                     \
+#define TESTS(X)                                                                      \
+  "jae " LABEL(7, X) "f\n\t"              /* escaped: the count is n */               \
+  "cmp %[depth], %[n" #X "]\n\t"                                                      \
+  "jae " LABEL(7, X) "f\n\t"              /* the depth is reached */                  \
+  "fstl " LAST_DIFF(X) "\n\t"                                                         \
+  "cmp " LAST_DIFF(X) ", %[savedBits" #X "]\n\t"                                      \
+  "je " LABEL(5, X) "f\n"                 /* diff == savedDiff as doubles */          \
+  LABEL(2, X) ":\n\t"                                                                 \
+  "cmp " NEXT_SAVE(X) ", %[n" #X "]\n\t"                                              \
+  "je " LABEL(6, X) "f\n"                                                             \
   LABEL(3, X) ":\n\t"
 
 // Orbit X's ways out of the loop and back, with its diff at st(D), its twoZrZi at st(T)
 // (D1 = D + 1, T1 = T + 1) and the other orbit's diff and twoZrZi at st(OD) and st(OT);
 // RESET sets orbit X's diff and twoZrZi to 0 in place.
-#define ORBIT_EXITS(X, O, D, D1, T, T1, OD, OT, RESET)                        \
-  LABEL(5, X) ":\n\t"                     /* the whole state, exactly */      \
-  "fldt " SAVED_DIFF(X) "\n\t"                                                \
-  "fucomip %%st(" D1 "), %%st\n\t"                                            \
-  "jne " LABEL(2, X) "b\n\t"                                                  \
-  "jp " LABEL(2, X) "b\n\t"                                                   \
-  "fldt " SAVED_TWO_ZR_ZI(X) "\n\t"                                           \
-  "fucomip %%st(" T1 "), %%st\n\t"                                            \
-  "jne " LABEL(2, X) "b\n\t"                                                  \
-  "jp " LABEL(2, X) "b\n\t"                                                   \
-  "mov %[depth], %[n" #X "]\n\t"          /* a cycle: the count is the depth */ \
-  "jmp " LABEL(7, X) "f\n"                                                    \
-  LABEL(6, X) ":\n\t"                     /* the saved state moves on */      \
-  "mov " LAST_DIFF(X) ", %[savedBits" #X "]\n\t"                              \
-  "fld %%st(" D ")\n\t"                                                       \
-  "fstpt " SAVED_DIFF(X) "\n\t"                                               \
-  "fld %%st(" T ")\n\t"                                                       \
-  "fstpt " SAVED_TWO_ZR_ZI(X) "\n\t"                                          \
-  "mov %[n" #X "], %k[tmp]\n\t"            /* nextSave = n + max(16, n / 8) */ \
-  "shr $3, %k[tmp]\n\t"                                                      \
-  "cmp $16, %k[tmp]\n\t"                                                      \
-  "jae " LABEL(8, X) "f\n\t"                                                  \
-  "mov $16, %k[tmp]\n"                                                       \
-  LABEL(8, X) ":\n\t"                                                         \
-  "add %[n" #X "], %k[tmp]\n\t"                                                \
-  "mov %k[tmp], " NEXT_SAVE(X) "\n\t"                                          \
-  "jmp " LABEL(3, X) "b\n"                                                    \
-  LABEL(7, X) ":\n\t"                     /* the count of the pixel at p */   \
-  "mov %[p" #X "], %[tmp]\n\t"                                               \
-  "sub %[crBase], %[tmp]\n\t"                                                \
-  "shr $3, %[tmp]\n\t"                   /* 16-byte cr, 2-byte counts */     \
-  "add %[countsBase], %[tmp]\n\t"                                            \
-  "mov %w[n" #X "], (%[tmp])\n\t"                                            \
-  "cmp %[crEnd], %[next]\n\t"                                                 \
-  "je " LABEL(9, X) "f\n\t"                                                   \
-  "mov %[next], %[p" #X "]\n\t"           /* the row's next pixel */          \
-  "add $16, %[next]\n\t"                                                      \
-  "xor %[n" #X "], %[n" #X "]\n\t"                                            \
-  "movl $1, " NEXT_SAVE(X) "\n\t"                                             \
-  "mov $-1, %[savedBits" #X "]\n\t"       /* a NaN: no diff matches it */     \
-  RESET                                                                       \
-  "jmp " LABEL(3, X) "b\n"                                                    \
-  LABEL(9, X) ":\n\t"                     /* none left: hand out the other */ \
-  "fld %%st(" OD ")\n\t"                                                      \
-  "fstpt " STATE_DIFF(O) "\n\t"                                               \
-  "fld %%st(" OT ")\n\t"                                                      \
-  "fstpt " STATE_TWO_ZR_ZI(O) "\n\t"                                          \
-  "xor %[p" #X "], %[p" #X "]\n\t"                                            \
+#define ORBIT_EXITS(X, O, D, D1, T, T1, OD, OT, RESET)                                \
+  LABEL(5, X) ":\n\t"                     /* the whole state, exactly */              \
+  "fldt " SAVED_DIFF(X) "\n\t"                                                        \
+  "fucomip %%st(" D1 "), %%st\n\t"                                                    \
+  "jne " LABEL(2, X) "b\n\t"                                                          \
+  "jp " LABEL(2, X) "b\n\t"                                                           \
+  "fldt " SAVED_TWO_ZR_ZI(X) "\n\t"                                                   \
+  "fucomip %%st(" T1 "), %%st\n\t"                                                    \
+  "jne " LABEL(2, X) "b\n\t"                                                          \
+  "jp " LABEL(2, X) "b\n\t"                                                           \
+  "mov %[depth], %[n" #X "]\n\t"          /* a cycle: the count is the depth */       \
+  "jmp " LABEL(7, X) "f\n"                                                            \
+  LABEL(6, X) ":\n\t"                     /* the saved state moves on */              \
+  "mov " LAST_DIFF(X) ", %[savedBits" #X "]\n\t"                                      \
+  "fld %%st(" D ")\n\t"                                                               \
+  "fstpt " SAVED_DIFF(X) "\n\t"                                                       \
+  "fld %%st(" T ")\n\t"                                                               \
+  "fstpt " SAVED_TWO_ZR_ZI(X) "\n\t"                                                  \
+  "mov %[n" #X "], %k[tmp]\n\t"           /* nextSave = n + max(16, n / 8) */         \
+  "shr $3, %k[tmp]\n\t"                                                               \
+  "cmp $16, %k[tmp]\n\t"                                                              \
+  "jae " LABEL(8, X) "f\n\t"                                                          \
+  "mov $16, %k[tmp]\n"                                                                \
+  LABEL(8, X) ":\n\t"                                                                 \
+  "add %[n" #X "], %k[tmp]\n\t"                                                       \
+  "mov %k[tmp], " NEXT_SAVE(X) "\n\t"                                                 \
+  "jmp " LABEL(3, X) "b\n"                                                            \
+  LABEL(7, X) ":\n\t"                     /* the count of the pixel at p */           \
+  "mov %[p" #X "], %[tmp]\n\t"                                                        \
+  "sub %[crBase], %[tmp]\n\t"                                                         \
+  "shr $3, %[tmp]\n\t"                    /* 16-byte cr, 2-byte counts */             \
+  "add %[countsBase], %[tmp]\n\t"                                                     \
+  "mov %w[n" #X "], (%[tmp])\n\t"                                                     \
+  "cmp %[crEnd], %[next]\n\t"                                                         \
+  "je " LABEL(9, X) "f\n\t"                                                           \
+  "mov %[next], %[p" #X "]\n\t"           /* the row's next pixel */                  \
+  "add $16, %[next]\n\t"                                                              \
+  "xor %[n" #X "], %[n" #X "]\n\t"                                                    \
+  "movl $1, " NEXT_SAVE(X) "\n\t"                                                     \
+  "mov $-1, %[savedBits" #X "]\n\t"       /* a NaN: no diff matches it */             \
+  RESET                                                                               \
+  "jmp " LABEL(3, X) "b\n"                                                            \
+  LABEL(9, X) ":\n\t"                     /* none left: hand out the other */         \
+  "fld %%st(" OD ")\n\t"                                                              \
+  "fstpt " STATE_DIFF(O) "\n\t"                                                       \
+  "fld %%st(" OT ")\n\t"                                                              \
+  "fstpt " STATE_TWO_ZR_ZI(O) "\n\t"                                                  \
+  "xor %[p" #X "], %[p" #X "]\n\t"                                                    \
   "jmp 9f\n"
 
 }  // namespace

@@ -71,7 +71,8 @@ TEST(EscapeCountRow, PairsOfOrbitsEndingInAnyOrder) {
       {"diff repeats, twoZrZi does not", {-1, kEscapesAtOnce, -1, -1, 0}, 1},
       // Zeros of either sign, and points whose squares underflow to zero: z2 = c.
       {"signed zeros", {-0.0L, 0.0L, -0.0L, -1.0L, -2.0L, -0.75L}, -0.0L},
-      {"subnormal", {LDBL_TRUE_MIN, -LDBL_TRUE_MIN, 0x1p-16000L, -0x1p-8000L, 0x1p-3000L}, LDBL_TRUE_MIN},
+      {"subnormal",
+       {LDBL_TRUE_MIN, -LDBL_TRUE_MIN, 0x1p-16000L, -0x1p-8000L, 0x1p-3000L}, LDBL_TRUE_MIN},
       {"subnormal ci", {-0.75L, 0.25L, -1.0L, 0.5L}, -0x1p-16400L},
       // Squares beyond the extended range: the first test ends the orbit.
       {"huge", {1e4000L, -1e4000L, 0, LDBL_MAX, -LDBL_MAX, 1e300L, kEscapesAtFive}, 0},

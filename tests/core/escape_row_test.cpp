@@ -8,6 +8,7 @@
 
 #include "fractal.h"
 #include "render_pass.h"
+#include "x87_status.h"
 
 namespace mandel {
 namespace {
@@ -143,23 +144,21 @@ TEST(EscapeCountRow, SeededRowsNearTheBoundary) {
 }
 
 // Every way out of the loop (escape, depth, cycle; with pixels left or none, in either
-// slot) must leave the x87 stack as it found it, or the stack-fault flag goes up.
+// slot) must leave the x87 stack as it found it.
 TEST(EscapeCountRow, LeavesTheX87StackAsItFoundIt) {
   const std::vector<long double> kRows[] = {
       {}, {0.5L}, {kEscapesAtOnce, 0}, {0, kEscapesAtOnce}, {kEscapesAtFive, kEscapesAtFive},
       {-0.1L, -1, 0.25L, kEscapesAtOnce, kEscapesAtFive, -0.75L, 0, 0, 0},
   };
-  asm volatile("fnclex");
-  for (const std::vector<long double>& cr : kRows) {
-    for (const std::uint16_t depth : {0, 2, 18, 300, 65535}) {
-      std::vector<std::uint16_t> counts(cr.size());
-      EscapeCountRow(cr, 0.001L, depth, counts);
+  const std::uint16_t status = X87StatusAfter([&] {
+    for (const std::vector<long double>& cr : kRows) {
+      for (const std::uint16_t depth : {0, 2, 18, 300, 65535}) {
+        std::vector<std::uint16_t> counts(cr.size());
+        EscapeCountRow(cr, 0.001L, depth, counts);
+      }
     }
-  }
-  std::uint16_t status;
-  asm volatile("fnstsw %0" : "=m"(status));
-  constexpr std::uint16_t kStackFault = 0x40;
-  EXPECT_EQ(status & kStackFault, 0) << std::hex << "x87 status word " << status;
+  });
+  EXPECT_EQ(status & kX87StackFault, 0) << std::hex << "x87 status word " << status;
 }
 
 }  // namespace

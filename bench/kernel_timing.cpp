@@ -1,4 +1,4 @@
-// mandel-kernel-timing: the kernel's cost per round against the bare loops.
+// mandel-kernel-timing: the kernels' cost per round against the bare loops.
 //
 // The five loops (the bare loop as compiled, the bare loop scheduled by hand, the
 // reference kernel, the single-orbit kernel EscapeCount and the row kernel EscapeCountRow

@@ -38,13 +38,14 @@ views=(
   "e  deep boundary|${deep_boundary[*]} --depth 65535"
 )
 
-# Wall time of one run in microseconds.
+# Wall time of one run in microseconds, by bash's own clock: reading it with `date` would
+# add the start of another process (several milliseconds on a busy VM) to every run.
 micros() {
   local start end
-  start=$(date +%s%N)
+  start=${EPOCHREALTIME//[!0-9]/}
   "$@" >/dev/null
-  end=$(date +%s%N)
-  echo $(((end - start) / 1000))
+  end=${EPOCHREALTIME//[!0-9]/}
+  echo $((end - start))
 }
 
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"

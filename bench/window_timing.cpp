@@ -54,7 +54,7 @@ void Print(const char* what, const Times& t) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  DisableScreenScaling();
+  FollowScreenScale();
   QApplication app(argc, argv);
   const char* depth = argc > 1 ? argv[1] : "1024";
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 15;

@@ -11,6 +11,9 @@ packages=(
   fonts-liberation                 # the metric-compatible sans font of the controls
   locales                          # a decimal-comma locale for the number-text tests
   xvfb xauth                       # a display for looking at the window by hand
+  libcli11-dev libpng-dev          # mandel-render's command line and PNG output
+  desktop-file-utils appstream     # validators of the desktop entry and metadata
+  dpkg-dev file                    # cpack's Debian package: dpkg-shlibdeps, and file to find the binaries
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -23,7 +24,9 @@ constexpr QSize kDesignedSize(1032, 742);
 constexpr QPoint kDesignedPosition(-4, -4);
 }  // namespace
 
-void DisableScreenScaling() { qputenv("QT_ENABLE_HIGHDPI_SCALING", "0"); }
+void FollowScreenScale() {
+  QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
+}
 
 TMandel::TMandel() : picture_(*this) {
   Mandel = this;
@@ -203,6 +206,9 @@ void TMandel::paintEvent(QPaintEvent* event) {
   // is opaque): that fill doubled the cost of every progress repaint. Between a resize and
   // the end of a running pass the window may be larger than its picture.
   QPainter painter(this);
+  // On a scaled screen every picture pixel becomes a block of device pixels, copied, not
+  // smoothed.
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   const QRect pictureRect = picture_.Image().rect();
   for (const QRect& part : event->region()) {
     const QRect inside = part & pictureRect;

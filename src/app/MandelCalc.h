@@ -134,6 +134,9 @@ class TMandel : public QWidget, public mandel::WindowPort {
 // The one main window of the program, while it exists.
 extern TMandel* Mandel;
 
-// Positions and sizes are screen pixels whatever the screen's text size: call before
-// the QApplication is created.
-void DisableScreenScaling();
+// The window follows the desktop's scale factor: positions and sizes stay in the design's
+// (logical) pixels, and each picture pixel is painted as a block of device pixels. A
+// fractional factor is rounded to the nearest whole one (1.25 to 1, 1.5 to 2), so that
+// the blocks are whole and the picture stays sharp. Call before the QApplication is
+// created.
+void FollowScreenScale();

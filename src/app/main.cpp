@@ -4,8 +4,10 @@
 #include "MandelCalc.h"
 
 int main(int argc, char* argv[]) {
-  DisableScreenScaling();
+  FollowScreenScale();
   QApplication app(argc, argv);
+  // The desktop matches the window with its desktop entry (and so its icon) by this name.
+  QGuiApplication::setDesktopFileName(QStringLiteral(MANDEL_APP_ID));
   TMandel window;  // built from its design, then initialised
   window.show();
   return app.exec();

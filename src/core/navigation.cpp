@@ -33,9 +33,12 @@ void ConvertY(MandelState& state, WindowPort& window) {
   state.View.NewCenterY = ToDouble(ReadReal(window, Field::EditY));
 }
 
+double PixelSizeForSide(long double sideLength, std::int32_t areaWidth) {
+  return ToDouble(Div(sideLength, areaWidth));
+}
+
 void ConvertLen(MandelState& state, WindowPort& window) {
-  const long double side = ReadReal(window, Field::EditLen);
-  state.View.NewPixelSize = ToDouble(Div(side, window.Area().Width));
+  state.View.NewPixelSize = PixelSizeForSide(ReadReal(window, Field::EditLen), window.Area().Width);
 }
 
 // The imaginary coordinate grows downward on the screen, so "up" adds.
@@ -89,8 +92,7 @@ void Rearrange(MandelState& state, WindowPort& window) {
   area.Left = client.Width - area.Width - 2;
   window.SetArea(area);
 
-  const long double side = ReadReal(window, Field::EditLen);
-  state.View.PixelSize = ToDouble(Div(side, area.Width));
+  state.View.PixelSize = PixelSizeForSide(ReadReal(window, Field::EditLen), area.Width);
   ConvertLen(state, window);
 }
 

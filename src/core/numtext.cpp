@@ -318,6 +318,19 @@ long double ParseReal(std::string& text) {
   return result;
 }
 
+std::optional<long double> ParseWholeReal(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  std::string t(text);
+  const std::size_t comma = t.find(DecimalComma);
+  if (comma != std::string::npos) t[comma] = '.';
+  const RealConversion conversion = ConvertReal(t);
+  // The conversion takes "." and "E5" as 0, as the window's fields do; a number on the
+  // command line needs a digit before its exponent.
+  const bool digits = !conversion.integer_digits.empty() || !conversion.fraction_digits.empty();
+  if (!conversion.fits || !digits) return std::nullopt;
+  return RealValue(conversion);
+}
+
 std::string FormatReal(long double value) {
   CheckComparable(value);
   const long double magnitude = std::fabs(value);

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace mandel {
 
@@ -20,6 +22,14 @@ std::int32_t ParseInt(const std::string& text);
 // ArithmeticFault (overflow) for a finite value beyond the extended range, and (invalid
 // operation) when a tail adds an infinity to one of the other sign. Linear in the text.
 long double ParseReal(std::string& text);
+
+// A text that is wholly one real in the form the window writes and reads (blanks around
+// it, a sign, digits with one decimal comma or point, an exponent), with the value
+// ParseReal gives it; nullopt for anything else: no digits, other characters before or
+// after, a sexagesimal tail, or a second sign. For the command line, where a text that
+// is not a number is a mistake to report, not a 0. Throws ArithmeticFault (overflow) like
+// ParseReal for a finite value beyond the extended range.
+std::optional<long double> ParseWholeReal(std::string_view text);
 
 // The display text of a real: scientific form with width 20 up to 1e-6, fixed form with
 // 16 decimals above, always with a decimal comma. Throws ArithmeticFault for a NaN.

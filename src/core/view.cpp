@@ -32,7 +32,7 @@ void Initialize(MandelState& state, WindowPort& window) {
   view.NewCenterY = 0;
   view.StartLen = 5.0;
   view.MaxIter = 1024;
-  view.NewPixelSize = ToDouble(Div(view.StartLen, window.Area().Width));
+  view.NewPixelSize = PixelSizeForSide(view.StartLen, window.Area().Width);
   view.PixelSize = view.NewPixelSize;
   // The reads are independent; this is the order in which the window has always made them.
   for (Field spinField : {Field::RedStepEdit, Field::BlueStepEdit, Field::BlueIntEdit,

@@ -63,6 +63,14 @@ class WindowPort {
 // +1, -1 or 0 by the sign of x.
 std::int32_t Sign(long double x);
 
+// The pixel size at which a side length spans a drawing area `areaWidth` pixels wide:
+// the division in extended precision, rounded once to a double. The window derives both
+// views' pixel sizes from its side-length field this way, and mandel-render derives its
+// from --side-length, so the two paint the same picture. Throws ArithmeticFault for a
+// width of 0 (division by zero; invalid with a side of 0) and for a result beyond the
+// double range.
+double PixelSizeForSide(long double sideLength, std::int32_t areaWidth);
+
 // Creation: view defaults and the nine colour parameters from the spin fields' texts.
 void Initialize(MandelState& state, WindowPort& window);
 // "Redraw": the pending view becomes the shown one, the depth is read, the pass runs.

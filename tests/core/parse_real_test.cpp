@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 #include <locale.h>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -273,6 +274,79 @@ TEST(ParseReal, AnyTextGivesAValueAndATailOfItself) {
     }
     EXPECT_EQ(RemainderFault(original, text), "");
   }
+}
+
+// The command line's reader: the window's texts, pasted whole, and nothing else.
+TEST(ParseWholeReal, TakesTheWindowsTextsAndRefusesAnythingElse) {
+  struct Case {
+    const char* text;
+    std::optional<long double> want;
+  };
+  const Case kCases[] = {
+      {"-0,1422764227642276", -0.1422764227642276L},
+      {" 1,00000000000E-0007", 1e-7L},  // the scientific form begins with a blank
+      {"-1,00000000000E-0007", -1e-7L},
+      {"5,0000000000000000", 5.0L},
+      {"0.75", 0.75L},
+      {"+2", 2.0L},
+      {"-0,0", -0.0L},
+      {".5", 0.5L},
+      {"5.", 5.0L},
+      {"1e3 ", 1000.0L},
+      {"1e6000", kInf},  // as the window reads it; the caller decides about infinities
+      {"", std::nullopt},
+      {"  ", std::nullopt},
+      {".", std::nullopt},
+      {"-", std::nullopt},
+      {"E5", std::nullopt},
+      {"1x", std::nullopt},
+      {"x2", std::nullopt},
+      {"abc5", std::nullopt},
+      {"--2", std::nullopt},
+      {"- 4", std::nullopt},
+      {"-x5", std::nullopt},
+      {"1,5,5", std::nullopt},
+      {"1,5.5", std::nullopt},
+      {"1:30", std::nullopt},
+      {"1E", std::nullopt},
+      {"2e+", std::nullopt},
+      {"\t1", std::nullopt},
+      {"+Inf", std::nullopt},
+      {"0x1p-3", std::nullopt},
+  };
+  for (const Case& c : kCases) {
+    const std::optional<long double> got = ParseWholeReal(c.text);
+    ASSERT_EQ(got.has_value(), c.want.has_value()) << '"' << c.text << '"';
+    if (got) EXPECT_TRUE(Same(*got, *c.want)) << '"' << c.text << '"';
+  }
+  EXPECT_THROW(ParseWholeReal("1e4933"), ArithmeticFault);
+}
+
+// Whatever it takes, the window reads as the same value, to the last bit, with only
+// blanks left over.
+TEST(ParseWholeReal, AgreesWithTheWindowsReader) {
+  const std::string alphabet = "0123456789.,-+eE :x";
+  std::mt19937_64 random(11);
+  std::uniform_int_distribution<std::size_t> length(1, 30);
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+  int taken = 0;
+  for (int round = 0; round < 50000; ++round) {
+    std::string original;
+    for (std::size_t n = length(random); n > 0; --n) original += alphabet[pick(random)];
+    std::optional<long double> whole;
+    try {
+      whole = ParseWholeReal(original);
+    } catch (const ArithmeticFault&) {
+      EXPECT_THROW({ std::string text = original; ParseReal(text); }, ArithmeticFault) << original;
+      continue;
+    }
+    if (!whole) continue;
+    ++taken;
+    std::string text = original;
+    EXPECT_TRUE(Same(ParseReal(text), *whole)) << '"' << original << '"';
+    EXPECT_EQ(text.find_first_not_of(' '), std::string::npos) << '"' << original << '"';
+  }
+  EXPECT_GT(taken, 100);  // the alphabet makes numbers often enough to mean something
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The renderer's contract: status text, exit codes, and the PPM it writes (also after a fault).
+# The renderer's contract: status text, exit codes, the window's number texts, the PPM and
+# PNG it writes (also after a fault), and its progress on a terminal only.
 # Usage: command_line_test.sh MANDEL_RENDER WORK_DIR
 set -uo pipefail
 render=$1
@@ -52,6 +53,59 @@ done
 expect 0 "finished  1024" -- "${default[@]}" --pass reference --output "$dir/reference.ppm"
 cmp -s "$dir/default.ppm" "$dir/reference.ppm" || fail "picture of the reference pass"
 
+# The window's texts: its side length over the area's width gives the pixel size the window
+# uses (the double nearest 5/611 for "5,0" over 611), and centres written with a decimal
+# comma, in either of the window's forms, read as the same numbers as with a point.
+expect 0 "finished  1024" -- --center-x "0,0" --center-y "0,0" --side-length "5,0" \
+  --width 611 --height 611 --output "$dir/side.ppm"
+cmp -s "$dir/default.ppm" "$dir/side.ppm" || fail "picture of --side-length 5,0"
+expect 0 "finished   100" -- --center-x "-0,7436438870371587" --center-y "0,1318259042053988" \
+  --side-length " 1,00000000000E-0005" --width 40 --height 30 --depth 100 --output "$dir/comma.ppm"
+expect 0 "finished   100" -- --center-x -0.7436438870371587 --center-y 0.1318259042053988 \
+  --side-length 1e-5 --width 40 --height 30 --depth 100 --output "$dir/point.ppm"
+cmp -s "$dir/comma.ppm" "$dir/point.ppm" || fail "comma and point texts differ"
+
+# PNG by the file's extension (in any case): its signature and its size in the header.
+expect 0 "finished  1024" -- "${default[@]}" -o "$dir/default.PNG"
+[ "$(od -An -tx1 -N8 "$dir/default.PNG" | tr -d ' ')" = "89504e470d0a1a0a" ] || fail "PNG signature"
+[ "$(od -An -tu1 -j16 -N8 "$dir/default.PNG" | tr -s ' ')" = " 0 0 2 100 0 0 2 100" ] || fail "PNG size"
+
+expect 0 "mandel-render 1.0.0" -- --version
+expect 0 "$("$render" --help)" -- --help
+grep -q -- "--side-length L" <("$render" --help) || fail "help without --side-length"
+
+# A mistake names its option: mistake OPTION VALUE gives that option the value in an
+# otherwise good command line (--side-length in place of --pixel-size).
+mistake() {
+  local -A args=([--center-x]=0 [--center-y]=0 [--pixel-size]=0.01 [--width]=4 [--height]=4)
+  [ "$1" = --side-length ] && unset 'args[--pixel-size]'
+  args[$1]=$2
+  local line=()
+  for option in "${!args[@]}"; do line+=("$option" "${args[$option]}"); done
+  expect 1 "" -- "${line[@]}"
+  grep -q -- "^mandel-render: $1: " "$dir/stderr" ||
+    fail "the message does not name $1: $(head -n1 "$dir/stderr")"
+}
+mistake --center-x "1,5x"
+mistake --center-y "x2"
+mistake --center-x "1:30"
+mistake --center-x "--2"
+mistake --center-x "."
+mistake --center-x "1e6000"
+mistake --center-x "1e4933"
+mistake --pixel-size "1e400"
+mistake --side-length "5,0,0"
+mistake --width 1x
+mistake --output "$dir/poster.jpg"
+# Over a width of 0 no pixel size can be derived.
+expect 1 "" -- --center-x 0 --center-y 0 --side-length "5,0" --width 0 --height 0
+grep -q -- "^mandel-render: --side-length: " "$dir/stderr" || fail "width 0: $(head -n1 "$dir/stderr")"
+# One of --pixel-size and --side-length, not both.
+expect 1 "" -- --center-x 0 --center-y 0 --width 4 --height 4
+grep -q -- "--pixel-size or --side-length is required" "$dir/stderr" || fail "neither scale"
+expect 1 "" -- "${default[@]}" --side-length "5,0"
+grep -q -- "--pixel-size excludes --side-length" "$dir/stderr" || fail "both scales"
+
 # Malformed command lines: usage on stderr, exit 1.
 expect 1 "" -- --center-x 0 --center-y 0 --pixel-size 1 --width 4
 expect 1 "" -- "${default[@]}" --depth 65536
@@ -92,6 +146,18 @@ for t in 1 2 5; do
   expect 2 "" -- "${late[@]}" --threads $t --output "$dir/late.ppm"
   cmp -s "$dir/late-reference.ppm" "$dir/late.ppm" || fail "partial picture with --threads $t"
 done
+
+# Progress: a line on a terminal while the pass runs, nothing when stderr is redirected
+# (the same render both times). The straight pass at the largest depth takes near a
+# second even in an optimised build, long enough for a few updates.
+slow=(--center-x -0,5 --center-y 0,1 --side-length 3 --width 150 --height 150 --depth 65535
+      --pass reference)
+expect 0 "finished 65535" -- "${slow[@]}"
+[ ! -s "$dir/stderr" ] || fail "progress on a redirected stderr: $(head -c 200 "$dir/stderr")"
+terminal=$(script -qec "$(printf '%q ' "$render" "${slow[@]}")" /dev/null </dev/null)
+grep -Eq "mandel-render: [0-9]+ of 81 rows, [0-9:]+ elapsed, about [0-9:]+ left" <<<"$terminal" ||
+  fail "no progress line on a terminal: $(head -c 200 <<<"$terminal")"
+grep -q "finished 65535" <<<"$terminal" || fail "no status on a terminal"
 
 [ "$failures" -eq 0 ] && echo "all passed"
 exit $((failures > 0))

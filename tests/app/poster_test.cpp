@@ -1,0 +1,139 @@
+// A view found in the window, as a poster: the texts of the window's fields, pasted as
+// they stand into mandel-render's command line with the drawing area's size, give a PNG
+// whose pixels are the window's picture, one for one.
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "MandelCalc.h"
+#include "drawing_area.h"
+#include "spin_field.h"
+
+namespace {
+
+QString PrecisionName(const TMandel& w) {
+  switch (w.Precision()) {
+    case mandel::PrecisionMode::Single: return "single";
+    case mandel::PrecisionMode::Real48: return "real48";
+    case mandel::PrecisionMode::Double: return "double";
+    case mandel::PrecisionMode::Extended: return "extended";
+  }
+  return {};
+}
+
+// The command line a user writes from what the window shows.
+QStringList PosterArguments(const TMandel& w, const QString& output) {
+  const QStringList colours = {w.RedStepEdit->text(),   w.RedIntEdit->text(),   w.RedOffsetEdit->text(),
+                               w.GreenStepEdit->text(), w.GreenIntEdit->text(), w.GreenOffsetEdit->text(),
+                               w.BlueStepEdit->text(),  w.BlueIntEdit->text(),  w.BlueOffsetEdit->text()};
+  const mandel::AreaGeometry area = w.Area();
+  return {"--center-x",    w.EditX->text(),
+          "--center-y",    w.EditY->text(),
+          "--side-length", w.EditLen->text(),
+          "--depth",       w.EditIteration->text(),
+          "--colours",     colours.join(','),
+          "--precision",   PrecisionName(w),
+          "--width",       QString::number(area.Width),
+          "--height",      QString::number(area.Height),
+          "-o",            output};
+}
+
+}  // namespace
+
+class PosterTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<TMandel> window_;
+
+  void Type(QWidget* field, const QString& text) {
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Tab);  // leaving the field enters it
+  }
+
+ private slots:
+  void cleanup() { window_.reset(); }
+
+  void thePosterIsTheWindowsPicture_data() {
+    QTest::addColumn<QString>("x");
+    QTest::addColumn<QString>("y");
+    QTest::addColumn<QString>("side");
+    QTest::addColumn<QString>("depth");
+    QTest::addColumn<QString>("precision");
+    QTest::addColumn<QString>("redStep");
+    QTest::addColumn<QPoint>("dragFrom");
+    QTest::addColumn<QPoint>("dragTo");
+    // Empty texts are left as the window starts; a drag, when given, comes after the
+    // typing and a first redraw, and its texts are entered before the poster's redraw.
+    QTest::newRow("the start view") << "" << "" << "" << "256" << "_ExtendedReal" << "" << QPoint() << QPoint();
+    QTest::newRow("typed, scientific side, single")
+        << "-0,7436438870371587" << "0.1318259042053988" << "1,00000000000E-0004" << "700" << "_Single" << "12"
+        << QPoint() << QPoint();
+    QTest::newRow("dragged leftward: a negative side, turned")
+        << "-0,75" << "0,1" << "0,25" << "400" << "_Real48" << "" << QPoint(400, 300) << QPoint(250, 420);
+    QTest::newRow("dragged into a deep view, double")
+        << "-0,7436438870371587" << "0,1318259042053988" << "0,0000738" << "2000" << "_Double" << "-8"
+        << QPoint(200, 150) << QPoint(330, 240);
+  }
+  void thePosterIsTheWindowsPicture() {
+    QFETCH(QString, x);
+    QFETCH(QString, y);
+    QFETCH(QString, side);
+    QFETCH(QString, depth);
+    QFETCH(QString, precision);
+    QFETCH(QString, redStep);
+    QFETCH(QPoint, dragFrom);
+    QFETCH(QPoint, dragTo);
+
+    // The window at its designed size, with its own drawing area.
+    window_ = std::make_unique<TMandel>();
+    TMandel& w = *window_;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    if (!x.isEmpty()) Type(w.EditX, x);
+    if (!y.isEmpty()) Type(w.EditY, y);
+    if (!side.isEmpty()) Type(w.EditLen, side);
+    if (!redStep.isEmpty()) Type(w.RedStepEdit, redStep);
+    Type(w.EditIteration, depth);
+    QTest::mouseClick(w.findChild<QRadioButton*>(precision), Qt::LeftButton);
+    if (dragFrom != dragTo) {
+      QTest::mouseClick(w.StartButton, Qt::LeftButton);
+      QTest::mousePress(w.Mandelbrot, Qt::LeftButton, {}, dragFrom);
+      QTest::mouseMove(w.Mandelbrot, dragTo);
+      QTest::mouseRelease(w.Mandelbrot, Qt::LeftButton, {}, dragTo);
+      // The drag wrote its texts; the fields, entered, stand for the view.
+      for (QLineEdit* field : {w.EditX, w.EditY, w.EditLen}) {
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_Tab);
+      }
+    }
+    QTest::mouseClick(w.StartButton, Qt::LeftButton);
+    QVERIFY(w.Status->text().startsWith("finished "));
+
+    QTemporaryDir dir;
+    const QString poster = dir.filePath("poster.png");
+    QProcess render;
+    render.start(QStringLiteral(MANDEL_RENDER), PosterArguments(w, poster));
+    QVERIFY(render.waitForFinished(300000));
+    QCOMPARE(render.exitCode(), 0);
+    QCOMPARE(QString::fromLatin1(render.readAllStandardOutput()), w.Status->text() + "\n");
+
+    const QImage picture(poster);
+    QCOMPARE(picture.format() == QImage::Format_Invalid, false);
+    const mandel::AreaGeometry a = w.Area();
+    const QImage shown = w.Picture().copy(a.Left, a.Top, a.Width + 1, a.Height + 1);
+    QCOMPARE(picture.size(), shown.size());
+    QVERIFY(picture.convertToFormat(QImage::Format_RGB32) == shown);
+  }
+};
+
+QTEST_MAIN(PosterTest)
+#include "poster_test.moc"

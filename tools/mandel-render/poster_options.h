@@ -1,0 +1,22 @@
+// mandel-render's command line: the view as numbers or as the window's texts, the
+// picture's size and settings, and the file to write.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "fractal.h"
+#include "picture_file.h"
+
+struct PosterOptions {
+  mandel::RenderRequest request{};
+  std::string output;  // empty: no file, the status only
+  PictureFormat format = PictureFormat::Ppm;
+  unsigned threads = 0;
+  bool reference = false;
+};
+
+// Reads the command line into `options`. Returns nullopt when the picture is to be
+// rendered; otherwise the exit code: 0 after --help or --version (the text on stdout),
+// 1 for a mistake (a message that names the option, then the usage, on stderr).
+std::optional<int> ReadCommandLine(int argc, char** argv, PosterOptions& options);

@@ -33,8 +33,9 @@ __attribute__((noinline)) inline long double BareRounds(long double cr, long dou
   return zr2 + zi2;
 }
 
-// The same bare loop (rounds >= 1) with the shipped kernel's instruction schedule, less its
-// escape, depth and cycle tests. Returns the last diff = zr2 - zi2.
+// The same bare loop (rounds >= 1) with the single-orbit kernel's instruction schedule, less
+// its escape, depth and cycle tests: the least a round of one orbit takes. Returns the last
+// diff = zr2 - zi2.
 __attribute__((noinline)) inline long double BareRoundsX87(long double cr, long double ci,
                                                      int rounds) {
   const long double zr2 = cr * cr;

@@ -1,11 +1,13 @@
 // Speed of the escape count and of whole render passes (Google Benchmark).
 //
-// Kernel: the cost of one round of the shipped kernel (with its cycle test) and of the
-// plain reference kernel, against the bare loops of kernel_yardsticks.h: as the compiler
-// makes it, and in x87 code scheduled by hand like the shipped kernel's, the least a round
-// takes on this machine. Each runs by itself here; mandel-kernel-timing runs them in turns
-// for a steadier ratio. Renders: each view by the straight single-thread pass with the
-// plain kernel and by the shipped pass on every core.
+// Kernel: the cost of one round of the single-orbit kernel EscapeCount (with its cycle
+// test), of the row kernel EscapeCountRow that the render pass runs (two orbits at a time;
+// per orbit and round, on a row of the point twice) and of the plain reference kernel,
+// against the bare loops of kernel_yardsticks.h: as the compiler makes it, and in x87 code
+// scheduled by hand like the single-orbit kernel's, the least a round of one orbit takes on
+// this machine. Each runs by itself here; mandel-kernel-timing runs them in turns for a
+// steadier ratio. Renders: each view by the straight single-thread pass with the plain
+// kernel and by the shipped pass on every core.
 #include <benchmark/benchmark.h>
 
 #include "fractal.h"
@@ -17,13 +19,15 @@ namespace {
 
 using mandel::PrecisionMode;
 
-enum class Kernel { Bare, BareX87, Reference, Shipped };
+enum class Kernel { Bare, BareX87, Reference, Single, Pair };
 
 void BM_Round(benchmark::State& state, Kernel kernel) {
   const mandel::bench::LatePoint p = mandel::bench::kLatePoints[state.range(0)];
   const int rounds = mandel::EscapeCountReference(p.cr, p.ci, 65535) - 1;
   long double cr = p.cr;
   long double ci = p.ci;
+  long double row[2] = {p.cr, p.cr};
+  std::uint16_t counts[2];
   for (auto _ : state) {
     benchmark::DoNotOptimize(cr);
     benchmark::DoNotOptimize(ci);
@@ -37,22 +41,29 @@ void BM_Round(benchmark::State& state, Kernel kernel) {
       case Kernel::Reference:
         benchmark::DoNotOptimize(mandel::EscapeCountReference(cr, ci, 65535));
         break;
-      case Kernel::Shipped:
+      case Kernel::Single:
         benchmark::DoNotOptimize(mandel::EscapeCount(cr, ci, 65535));
+        break;
+      case Kernel::Pair:
+        benchmark::DoNotOptimize(row);
+        mandel::EscapeCountRow(row, ci, 65535, counts);
+        benchmark::DoNotOptimize(counts);
         break;
     }
   }
+  const int orbits = kernel == Kernel::Pair ? 2 : 1;
   state.counters["rounds"] = rounds;
   state.counters["ns_per_round"] = benchmark::Counter(
-      static_cast<double>(rounds) * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
-                                              benchmark::Counter::kInvert);
+      static_cast<double>(rounds) * orbits * 1e-9,
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK_CAPTURE(BM_Round, bare, Kernel::Bare)->DenseRange(0, 2);
 BENCHMARK_CAPTURE(BM_Round, bare_x87, Kernel::BareX87)->DenseRange(0, 2);
 BENCHMARK_CAPTURE(BM_Round, reference, Kernel::Reference)->DenseRange(0, 2);
-BENCHMARK_CAPTURE(BM_Round, shipped, Kernel::Shipped)->DenseRange(0, 2);
+BENCHMARK_CAPTURE(BM_Round, single, Kernel::Single)->DenseRange(0, 2);
+BENCHMARK_CAPTURE(BM_Round, pair, Kernel::Pair)->DenseRange(0, 2);
 
-// An interior point: the reference runs every round to the depth, the shipped kernel
+// An interior point: the reference runs every round to the depth, the single-orbit kernel
 // stops once the orbit repeats.
 void BM_Interior(benchmark::State& state, Kernel kernel) {
   long double cr = -0.1L;
@@ -61,12 +72,12 @@ void BM_Interior(benchmark::State& state, Kernel kernel) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(cr);
     benchmark::DoNotOptimize(ci);
-    benchmark::DoNotOptimize(kernel == Kernel::Shipped ? mandel::EscapeCount(cr, ci, depth)
+    benchmark::DoNotOptimize(kernel == Kernel::Single ? mandel::EscapeCount(cr, ci, depth)
                                                        : mandel::EscapeCountReference(cr, ci, depth));
   }
 }
 BENCHMARK_CAPTURE(BM_Interior, reference, Kernel::Reference)->Arg(1024)->Arg(65535);
-BENCHMARK_CAPTURE(BM_Interior, shipped, Kernel::Shipped)->Arg(1024)->Arg(65535);
+BENCHMARK_CAPTURE(BM_Interior, single, Kernel::Single)->Arg(1024)->Arg(65535);
 
 // The timed views: 611 x 611 drawing areas (612 x 612 pixels).
 struct View { double centerX, centerY, pixelSize; std::uint16_t depth; PrecisionMode mode; };
@@ -75,6 +86,9 @@ constexpr View kDefault{0, 0, kDefaultPixelSize, 1024, PrecisionMode::Extended};
 constexpr View kDeep{0, 0, kDefaultPixelSize, 65535, PrecisionMode::Extended};
 constexpr View kBoundary{-0.7436438870371587, 0.1318259042053988, 1e-7, 4096,
                          PrecisionMode::Extended};
+// Most pixels escape after thousands of rounds.
+constexpr View kDeepBoundary{-0.7436438870371587, 0.1318259042053988, 1e-10, 65535,
+                             PrecisionMode::Extended};
 constexpr View kSingle{0, 0, kDefaultPixelSize, 1024, PrecisionMode::Single};
 constexpr View kReal48{0, 0, kDefaultPixelSize, 1024, PrecisionMode::Real48};
 constexpr View kDouble{0, 0, kDefaultPixelSize, 1024, PrecisionMode::Double};
@@ -105,5 +119,6 @@ MANDEL_VIEW_BENCHMARKS(c_boundary_4096, kBoundary);
 MANDEL_VIEW_BENCHMARKS(d_single, kSingle);
 MANDEL_VIEW_BENCHMARKS(d_real48, kReal48);
 MANDEL_VIEW_BENCHMARKS(d_double, kDouble);
+MANDEL_VIEW_BENCHMARKS(e_deep_boundary_65535, kDeepBoundary);
 
 }  // namespace

@@ -3,11 +3,12 @@
 # (mandel-render --pass reference), by the shipped pass on every core, and by the shipped
 # pass on one thread (what the kernel and the pass gain without the other cores), in turn
 # in the same run, the best of RUNS runs each (wall time of the whole process, no output
-# file); then checks that both passes write byte-identical pictures. Then the kernel's
+# file); then checks that both passes write byte-identical pictures. Then the kernels'
 # cost per round against the bare loops, the compiler's and the hand-scheduled one (the
-# least a round takes on this machine), from mandel-kernel-timing. Last, the window
-# against the headless pass, from mandel-window-timing. The best of several
-# runs is taken because other work on the machine only ever slows a run down.
+# least a round of one orbit takes on this machine), from mandel-kernel-timing: the
+# single-orbit kernel, and the render pass's row kernel per orbit and round. Last, the
+# window against the headless pass, from mandel-window-timing. The best of several runs is
+# taken because other work on the machine only ever slows a run down.
 #
 # Usage: bench/render_timings.sh [BUILD_DIR] [RUNS]   (defaults: build, 5)
 # Timings mean something only on an otherwise idle machine: the load is printed before
@@ -24,6 +25,8 @@ area=(--width 611 --height 611)
 default=(--center-x 0 --center-y 0 --pixel-size 0x1.0c268bf0eaa1cp-7 "${area[@]}")
 boundary=(--center-x -0.7436438870371587 --center-y 0.1318259042053988 --pixel-size 1e-7
           "${area[@]}")
+deep_boundary=(--center-x -0.7436438870371587 --center-y 0.1318259042053988
+               --pixel-size 1e-10 "${area[@]}")
 views=(
   "a  default 1024|${default[*]} --depth 1024"
   "b  default 65535|${default[*]} --depth 65535"
@@ -32,15 +35,17 @@ views=(
   "d  real48|${default[*]} --depth 1024 --precision real48"
   "d  double|${default[*]} --depth 1024 --precision double"
   "d  extended|${default[*]} --depth 1024 --precision extended"
+  "e  deep boundary|${deep_boundary[*]} --depth 65535"
 )
 
-# Wall time of one run in microseconds.
+# Wall time of one run in microseconds, by bash's own clock: reading it with `date` would
+# add the start of another process (several milliseconds on a busy VM) to every run.
 micros() {
   local start end
-  start=$(date +%s%N)
+  start=${EPOCHREALTIME//[!0-9]/}
   "$@" >/dev/null
-  end=$(date +%s%N)
-  echo $(((end - start) / 1000))
+  end=${EPOCHREALTIME//[!0-9]/}
+  echo $((end - start))
 }
 
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"

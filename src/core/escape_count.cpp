@@ -1,3 +1,4 @@
+#include "escape_orbit.h"
 #include "fractal.h"
 
 namespace mandel {
@@ -53,18 +54,14 @@ std::uint16_t EscapeCountReference(long double cr, long double ci, std::uint16_t
 // their operands in either order, which IEEE arithmetic allows since both are
 // commutative, and zr * 2 is formed as zr + zr, which is exact as well. The x87 stack
 // is left empty, as it was found.
-std::uint16_t EscapeCount(long double cr, long double ci, std::uint16_t depth) {
-  const long double zr2 = cr * cr;
-  const long double zi2 = ci * ci;
-  const long double s = zr2 + zi2;
-  if (s >= 4.0L || depth <= 1) return 1;
-  const long double twoZr = cr * 2.0L;
-  const long double twoZrZi = twoZr * ci;
-  const long double diff = zr2 - zi2;
+std::uint16_t FinishOrbit(long double cr, long double ci, const OrbitState& state,
+                          std::uint16_t depth) {
+  const long double diff = state.Diff;
+  const long double twoZrZi = state.TwoZrZi;
   long double savedTwoZrZi = twoZrZi;
   static constexpr float kFour = 4.0f;
-  std::uint32_t n = 1;
-  std::uint32_t nextSave = 2;
+  std::uint32_t n = state.N;
+  std::uint32_t nextSave = n + 1;
   std::uint32_t window;
   // Between rounds the x87 stack holds, from st(0): diff, twoZrZi, cr, ci, savedDiff, 4.
   asm("flds %[four]\n\t"
@@ -133,6 +130,10 @@ std::uint16_t EscapeCount(long double cr, long double ci, std::uint16_t depth) {
         [diff] "m"(diff), [twoZrZi] "m"(twoZrZi), [four] "m"(kFour)
       : "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
   return static_cast<std::uint16_t>(n);
+}
+
+std::uint16_t EscapeCount(long double cr, long double ci, std::uint16_t depth) {
+  return FinishOrbit(cr, ci, OrbitState{}, depth);
 }
 
 }  // namespace mandel

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "pixel_surface.h"
@@ -33,8 +34,14 @@ long double SampleCoord(double center, long double pixels, double pixelSize, Pre
 // The escape count of c = cr + ci*i: at least 1, at most max(depth, 1). Never faults.
 // Stops early, with the depth, on an orbit that comes back exactly to an earlier point.
 std::uint16_t EscapeCount(long double cr, long double ci, std::uint16_t depth);
+// The escape counts of the points cr[k] + ci*i of one row: counts[k] = EscapeCount(cr[k],
+// ci, depth) for every k, and nothing else is written. `counts` has at least cr.size()
+// elements. Never faults. Two orbits run at once, so a row costs about half of what its
+// points one by one do.
+void EscapeCountRow(std::span<const long double> cr, long double ci, std::uint16_t depth,
+                    std::span<std::uint16_t> counts);
 // The same count by the plain loop, every round up to the depth: the yardstick that
-// EscapeCount is tested and timed against.
+// EscapeCount and EscapeCountRow are tested and timed against.
 std::uint16_t EscapeCountReference(long double cr, long double ci, std::uint16_t depth);
 
 struct ColourParams {

@@ -68,9 +68,7 @@ void ComputeRow(const RenderRequest& request, const ColumnCoords& columns, std::
     return;
   }
   out.Counts.resize(columns.X.size());
-  for (std::size_t c = 0; c < columns.X.size(); ++c) {
-    out.Counts[c] = EscapeCount(columns.X[c], y, request.MaxIter);
-  }
+  EscapeCountRow(columns.X, y, request.MaxIter, out.Counts);
   out.Fault = columns.Fault;
 }
 

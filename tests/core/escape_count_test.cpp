@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "fractal.h"
+#include "x87_status.h"
 
 namespace mandel {
 namespace {
@@ -110,14 +111,12 @@ TEST(EscapeCount, LeavesTheX87StackAsItFoundIt) {
       {-0.1L, 0.1L, 1024}, {-1, 0, 65535}, {0.25L, 0, 65535},            // cycles
       {0.25L, 0, 300}, {-0.1L, 0.1L, 2}, {-0.1L, 0.1L, 18},              // depth reached
   };
-  asm volatile("fnclex");
-  for (const Case& c : kCases) {
-    EXPECT_EQ(EscapeCount(c.cr, c.ci, c.depth), EscapeCountReference(c.cr, c.ci, c.depth));
-  }
-  std::uint16_t status;
-  asm volatile("fnstsw %0" : "=m"(status));
-  constexpr std::uint16_t kStackFault = 0x40;
-  EXPECT_EQ(status & kStackFault, 0) << std::hex << "x87 status word " << status;
+  const std::uint16_t status = X87StatusAfter([&] {
+    for (const Case& c : kCases) {
+      EXPECT_EQ(EscapeCount(c.cr, c.ci, c.depth), EscapeCountReference(c.cr, c.ci, c.depth));
+    }
+  });
+  EXPECT_EQ(status & kX87StackFault, 0) << std::hex << "x87 status word " << status;
 }
 
 }  // namespace

@@ -1,0 +1,26 @@
+// The single-orbit loop of the escape count, from any point of an orbit: EscapeCount runs
+// a whole orbit in it, and the row kernel (EscapeCountRow) the one orbit still running
+// when its row has no pixel left to pair it with.
+#pragma once
+
+#include <cstdint>
+
+namespace mandel {
+
+// An orbit after its n-th point, which passed the escape test: the next point is
+// (Diff + cr, TwoZrZi + ci), with Diff = zr2 - zi2 and TwoZrZi = (zr * 2) * zi of the
+// n-th point. With n = 0 and both values 0 the next point is c itself (0 + x is x; a zero
+// of the other sign changes no count).
+struct OrbitState {
+  long double Diff = 0;
+  long double TwoZrZi = 0;
+  std::uint32_t N = 0;
+};
+
+// The escape count of the orbit of cr + ci*i that has reached `state`, with N below the
+// depth or 0. The rounds are those of EscapeCount, cycle test included (its windows start
+// at `state`).
+std::uint16_t FinishOrbit(long double cr, long double ci, const OrbitState& state,
+                          std::uint16_t depth);
+
+}  // namespace mandel

@@ -3,7 +3,9 @@
 # (mandel-render --pass reference), by the shipped pass on every core, and by the shipped
 # pass on one thread (what the kernel and the pass gain without the other cores), in turn
 # in the same run, the best of RUNS runs each (wall time of the whole process, no output
-# file); then checks that both passes write byte-identical pictures. Then the kernels'
+# file; and the pass's own time, the "pass ratios" of shipped and 1 thread to the
+# reference, which leave out the process's start and exit, a fixed cost of about 13 ms on
+# a VM that is larger than the shipped pass of the default view); then checks that both passes write byte-identical pictures. Then the kernels'
 # cost per round against the bare loops, the compiler's and the hand-scheduled one (the
 # least a round of one orbit takes on this machine), from mandel-kernel-timing: the
 # single-orbit kernel, and the render pass's row kernel per orbit and round. Last, the
@@ -38,42 +40,50 @@ views=(
   "e  deep boundary|${deep_boundary[*]} --depth 65535"
 )
 
-# Wall time of one run in microseconds, by bash's own clock: reading it with `date` would
-# add the start of another process (several milliseconds on a busy VM) to every run.
-micros() {
+# One run: its wall time in microseconds by bash's own clock (reading it with `date` would
+# add the start of another process, several milliseconds on a busy VM, to every run) in
+# `wall`, and the pass's own time as mandel-render --timing reports it in `pass`.
+run() {
   local start end
   start=${EPOCHREALTIME//[!0-9]/}
-  "$@" >/dev/null
+  "$@" --timing >/dev/null 2>"$work/timing"
   end=${EPOCHREALTIME//[!0-9]/}
-  echo $((end - start))
+  wall=$((end - start))
+  read -r _ pass _ <"$work/timing"
+}
+
+# keep_best NAME: NAME_wall and NAME_pass become the least seen so far.
+keep_best() {
+  local -n best_wall=$1_wall best_pass=$1_pass
+  ((best_wall == 0 || wall < best_wall)) && best_wall=$wall
+  ((best_pass == 0 || pass < best_pass)) && best_pass=$pass
+  return 0
 }
 
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
-printf '%-18s %13s %13s %8s %13s %8s  %s\n' view "reference ms" "shipped ms" ratio \
-  "1 thread ms" ratio pictures
+printf '%-18s %12s %12s %8s %12s %8s   %-15s %s\n' view "reference ms" "shipped ms" ratio \
+  "1 thread ms" ratio "pass ratios" pictures
 for entry in "${views[@]}"; do
   name=${entry%%|*}
   read -r -a args <<<"${entry#*|}"
-  best_ref=0
-  best_ship=0
-  best_one=0
+  ref_wall=0 ref_pass=0 ship_wall=0 ship_pass=0 one_wall=0 one_pass=0
   for ((i = 0; i < runs; i++)); do
-    t=$(micros "$render" "${args[@]}" --pass reference)
-    ((best_ref == 0 || t < best_ref)) && best_ref=$t
-    t=$(micros "$render" "${args[@]}")
-    ((best_ship == 0 || t < best_ship)) && best_ship=$t
-    t=$(micros "$render" "${args[@]}" --threads 1)
-    ((best_one == 0 || t < best_one)) && best_one=$t
+    run "$render" "${args[@]}" --pass reference
+    keep_best ref
+    run "$render" "${args[@]}"
+    keep_best ship
+    run "$render" "${args[@]}" --threads 1
+    keep_best one
   done
   "$render" "${args[@]}" --pass reference --output "$work/reference.ppm" >/dev/null
   "$render" "${args[@]}" --output "$work/shipped.ppm" >/dev/null
   same=identical
   cmp -s "$work/reference.ppm" "$work/shipped.ppm" || same=DIFFERENT
-  awk -v n="$name" -v r="$best_ref" -v s="$best_ship" -v o="$best_one" -v p="$same" \
-    'BEGIN { printf "%-18s %13.1f %13.1f %7.2fx %13.1f %7.2fx  %s\n", n, r / 1000, s / 1000,
-             r / s, o / 1000, r / o, p }'
+  awk -v n="$name" -v r="$ref_wall" -v s="$ship_wall" -v o="$one_wall" -v rp="$ref_pass" \
+    -v sp="$ship_pass" -v op="$one_pass" -v p="$same" \
+    'BEGIN { printf "%-18s %12.1f %12.1f %7.2fx %12.1f %7.2fx   %6.2fx %6.2fx  %s\n", n, r / 1000,
+             s / 1000, r / s, o / 1000, r / o, rp / sp, rp / op, p }'
 done
-
 echo
 "$kernel" 300
 

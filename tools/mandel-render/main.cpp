@@ -2,6 +2,7 @@
 // or PPM poster. The options and exit codes: mandel-render --help.
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
   mandel::ImageSurface image(request.Area.Width + 1, request.Area.Height + 1);
   std::optional<std::string> status;
   int exitCode = 0;
+  const auto start = std::chrono::steady_clock::now();
   try {
     // Scripts that redirect standard error see nothing of the progress.
     if (isatty(STDERR_FILENO)) {
@@ -45,6 +47,11 @@ int main(int argc, char** argv) {
   } catch (const mandel::ArithmeticFault& fault) {
     std::cerr << fault.what() << '\n';
     exitCode = 2;
+  }
+  if (options.timing) {
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    std::cerr << "pass " << std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count()
+              << " us\n";
   }
   if (!options.output.empty() && !WritePicture(image, options.output, options.format)) {
     std::cerr << "mandel-render: cannot write " << options.output << '\n';

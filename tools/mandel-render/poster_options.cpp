@@ -19,7 +19,7 @@ constexpr const char* kUsage =
     "                     --width W --height H [--depth N]\n"
     "                     [--precision single|real48|double|extended]\n"
     "                     [--colours rs,ri,ro,gs,gi,go,bs,bi,bo] [--output FILE]\n"
-    "                     [--threads T] [--pass shipped|reference]\n";
+    "                     [--threads T] [--pass shipped|reference] [--timing]\n";
 
 constexpr const char* kDescription =
     "Renders one view of the Mandelbrot set headless, with the window's render pass.\n"
@@ -190,6 +190,10 @@ std::optional<int> ReadCommandLine(int argc, char** argv, PosterOptions& options
                 Refuse("--pass", "'" + v + "' is neither shipped nor reference");
               }
             });
+
+  app.add_flag("--timing", options.timing,
+               "print the render pass's own wall time on stderr (\"pass N us\"), without the\n"
+               "process's start and the writing of the file: what benchmarks compare");
 
   try {
     app.parse(argc, argv);

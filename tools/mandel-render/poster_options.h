@@ -14,6 +14,7 @@ struct PosterOptions {
   PictureFormat format = PictureFormat::Ppm;
   unsigned threads = 0;
   bool reference = false;
+  bool timing = false;  // the pass's own wall time on stderr
 };
 
 // Reads the command line into `options`. Returns nullopt when the picture is to be

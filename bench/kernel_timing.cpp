@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mandel-kernel-timing: the kernels' cost per round against the bare loops.
 //
 // The five loops (the bare loop as compiled, the bare loop scheduled by hand, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the kernel's cost per round is measured on and against (mandel_bench and
 // mandel-kernel-timing): points whose orbits escape late and never cycle, so that every
 // loop runs the same rounds, and bare loops that carry the orbit on a fixed number of

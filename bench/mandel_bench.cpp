@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of the escape count and of whole render passes (Google Benchmark).
 //
 // Kernel: the cost of one round of the single-orbit kernel EscapeCount (with its cycle

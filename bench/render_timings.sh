@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Render timings: each view by the straight single-thread pass with the plain kernel
 # (mandel-render --pass reference), by the shipped pass on every core, and by the shipped
 # pass on one thread (what the kernel and the pass gain without the other cores), in turn

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mandel-window-timing: how long the window takes from pressing "Redraw" until "finished"
 // and the whole picture are on the screen, against the headless render pass of the same
 // view on the same surface size, in one run.

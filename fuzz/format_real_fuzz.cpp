@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FormatReal over every 10-byte extended encoding. A NaN, and each encoding the x87
 // refuses as an operand (a non-zero exponent without the integer bit: unnormals,
 // pseudo-infinities and pseudo-NaNs), is an invalid operation; the infinities are "+Inf"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How a fuzz target reports a broken property: it prints what broke and aborts, which
 // libFuzzer records as a crash together with the input that caused it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ParseInt over arbitrary bytes. It must return (an exception escaping is a crash), and:
 // a non-digit appended or control characters put in front change nothing; a text without
 // a decimal or hexadecimal digit gives 0; a plain decimal of up to nine digits or a '$' with up to seven

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ParseReal over arbitrary bytes. It must return or throw ArithmeticFault - overflow for a
 // number beyond the extended range, invalid operation only for infinities of both signs
 // summed through a ':' tail - and read the same text the same way. Its remainder is a

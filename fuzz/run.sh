@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the number-text fuzzers with clang (libFuzzer, ASan, UBSan) into build-fuzz and
 # runs each for a bounded time, one after the other, each in one process.
 # Usage: fuzz/run.sh [seconds per target, default 60] [target ...]

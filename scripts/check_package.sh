@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks what a user installs, without touching the machine: the install tree of a
 # Release build (desktop entry, icons, metadata, both validators), then the Debian package
 # that cpack makes from it (its file list, its dependencies, and its binaries run after

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that building, running and testing Mandel need, where
 # they are missing. Safe to run again; does nothing when everything is there.
 set -euo pipefail

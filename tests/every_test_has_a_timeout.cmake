@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a test of a build has no TIMEOUT: without one a hang (a deadlock in the row
 # workers, say) would stop CI instead of failing it.
 # Usage: cmake -DCTEST=<ctest> -DBUILD_DIR=<build dir> -P every_test_has_a_timeout.cmake

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replays fuzz inputs without libFuzzer: each file named on the command line, and each
 // file in a named directory, goes to the target's LLVMFuzzerTestOneInput once, as
 // libFuzzer runs the files it is given. A broken property aborts the run (fuzz_check.h),

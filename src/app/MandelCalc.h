@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: the controls of the design, the binding of their events to the
 // commands of the view, and the window's picture.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The part of the picture changed since it was last shown, as at most two rectangles.
 //
 // The render pass paints each row together with its mirror row, outward from the real

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture of the window's client area: what the render pass and the rubber-band
 // outline have painted, kept in an image so that the window can paint itself again from
 // it whenever the window system asks (after another window covered it, a minimise).

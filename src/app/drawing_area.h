@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drawing area `Mandelbrot`: the place of the picture on the window and the receiver
 // of the mouse there. It paints nothing itself; the window shows the picture through it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program: the application, its one window, the event loop until the window closes.
 #include <QApplication>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The spin field of the colour panel: a whole number as editable text with a pair of
 // arrows, which lets any text stand in it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's design: every control with its place, size, caption, start text and tab
 // order, and the binding of the control events to the handlers.
 #include <QButtonGroup>

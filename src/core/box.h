@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rubber-band outline: the record of the XOR square on the screen and the two
 // routines that move and forget it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Extended-precision arithmetic with the program's fault rules.
 //
 // Every function performs exactly one IEEE operation (or one conversion), rounded once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Exact conversion of a decimal number to the 80-bit extended format.
 #pragma once
 

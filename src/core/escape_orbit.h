@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The single-orbit loop of the escape count, from any point of an orbit: EscapeCount runs
 // a whole orbit in it, and the row kernel (EscapeCountRow) the one orbit still running
 // when its row has no pixel left to pair it with.

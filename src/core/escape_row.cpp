@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The escape counts of a row of points, two orbits at a time in one x87 instruction stream.
 //
 // Why two: a round of one orbit is a chain of dependent operations, two additions and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one exception type of the system: an arithmetic fault.
 //
 // The program treats floating-point division by zero, invalid operations and overflow,

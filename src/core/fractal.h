@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fractal core: the escape-time kernel, the four precisions in which sample
 // coordinates are formed, the colouring and the render pass.
 #pragma once

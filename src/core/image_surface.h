@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A pixel surface in memory: the picture of a headless render, for tools, tests and
 // benchmarks. Pixels start white, as the window's drawing area does.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The commands that move the pending view from the controls: coordinate and side-length
 // entry, the shift buttons, the zoom command and the resize handler.
 #include <cctype>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Number texts: the lenient readers of what the user types and the writer of the reals
 // the program puts into its fields. Texts are 8-bit strings; nothing depends on the locale.
 #pragma once

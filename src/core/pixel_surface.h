@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drawing surface that the render pass and the rubber-band outline paint on: the
 // window's client area in the program, an image in the headless tools and tests.
 #pragma once

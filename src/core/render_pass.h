@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The render pass in three pieces, so that rows can be computed away from the surface and
 // committed later, strictly in the order of the plan:
 //   PlanRows   - which rows are computed, in which order, and each row's mirror row;

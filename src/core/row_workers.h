@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Worker threads that compute the rows of a render pass ahead of its commit.
 //
 // Rows are handed out in the plan's order, each to the next free worker, into a ring of

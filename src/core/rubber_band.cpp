@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Choosing the next view with the mouse: a dragged square or a click on the drawing area.
 #include <cmath>
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "checked_arith.h"
 #include "fractal.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up defaults, the redraw command and the colour parameters.
 #include "view.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The view and its commands: everything the window's handlers do, without the toolkit.
 //
 // The window owns a MandelState and implements WindowPort; each handler of the window

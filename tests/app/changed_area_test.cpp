@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window repaints after pixels changed: every changed pixel, and for a pass's
 // rows outward from the axis not the band shown before.
 #include <QRandomGenerator>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A view found in the window, as a poster: the texts of the window's fields, pasted as
 // they stand into mandel-render's command line with the drawing area's size, give a PNG
 // whose pixels are the window's picture, one for one.

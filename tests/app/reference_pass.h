@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reference for the window's picture: the core's render pass of the window's shown
 // view and settings, painted onto a copy of the window's picture.
 #pragma once

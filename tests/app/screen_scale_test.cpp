@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window on a scaled screen. CTest runs this at QT_SCALE_FACTOR 1 and 2: the
 // design, the drawing area, the mouse and the texts a drag writes are the same in the
 // window's logical pixels at both, and every picture pixel is a whole block of device

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real window under a long seeded run of random user actions: clicks on every
 // control, drags that start, run and end inside and outside the drawing area, nasty texts
 // typed and pasted into every field, spin arrows, keys, resizes down to a client height

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the soak test types and pastes: nasty texts for any field, ordinary ones per kind
 // of field, and the texts for the depth field, which keep redraws quick.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The spin field on its own: what typing lets in, what the arrows and keys make of the
 // text, and the order of the exit signal and the range correction.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window driven as a user drives it, with simulated mouse and keys: the redraw and
 // its picture, the focus rules, the mouse on the drawing area, zoom, the colour fields,
 // a fault in a pass, resizing, covering, and what waits while a pass runs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window as it starts: its controls with their kinds, places, captions and start
 // texts, the tab order, the radio group, the font, the shift buttons' pictures and the
 // plain white drawing area.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A window without a toolkit for the view's tests: texts in a map, settable geometry and
 // precision, and a surface that records every pixel set and every inversion.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Properties that every number text must have, whatever the value or text: checked by
 // the tests over many values and by the fuzzers over arbitrary input. Each returns ""
 // when the property holds and a description of the failure otherwise.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Extended values in test messages, with all the digits that tell two of them apart.
 #pragma once
 

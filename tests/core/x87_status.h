@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The x87 status word after a piece of hand-written x87 code: a pop too many or a push too
 // few raises its stack-fault flag, which nothing else would notice.
 #pragma once

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The renderer's contract: status text, exit codes, the window's number texts, the PPM and
 # PNG it writes (also after a fault), and its progress on a terminal only.
 # Usage: command_line_test.sh MANDEL_RENDER WORK_DIR

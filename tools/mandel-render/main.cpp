@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mandel-render: runs the window's render pass headless and writes the picture as a PNG
 // or PPM poster. The options and exit codes: mandel-render --help.
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture of a render as a file: a binary PPM (P6) or a PNG, written row by row
 // from the picture in memory, so that a poster of 16383 x 16383 pixels needs no second
 // copy of itself.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "poster_options.h"
 
 #include <CLI/CLI.hpp>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mandel-render's command line: the view as numbers or as the window's texts, the
 // picture's size and settings, and the file to write.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A long render's progress on the terminal: one line on standard error, rewritten in
 // place at most four times a second and erased when the pass ends, for example
 // "mandel-render: 120 of 307 rows, 0:05 elapsed, about 0:08 left". The rows are those

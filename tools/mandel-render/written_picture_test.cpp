@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What mandel-render writes, read back: for each precision name the PPM file holds the
 // picture that the core's pass paints for the same request in that mode, with the status
 // line it returns. The view is one where the four modes paint four different pictures, so

@@ -12,8 +12,9 @@
 // permissions of any new file: 0666 less the umask), lets `write` fill it, and renames it
 // to `path` when `write` returns true and the file is flushed and closed without error.
 // Otherwise the temporary file is removed and PictureFileError thrown, naming `path` and
-// the system's reason ("cannot write poster.png: No space left on device"); an exception
-// from `write` is passed on after removing it.
+// the system's reason ("poster.png: cannot write: No space left on device"); an exception
+// from `write` is passed on after removing it. The file is synced to the disk before the
+// rename, so that not even a crash of the machine leaves a half-written file in its place.
 //
 // The first call installs handlers for SIGINT, SIGTERM and SIGHUP that remove every
 // temporary file still being written and then end the process by the same signal (exit

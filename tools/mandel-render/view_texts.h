@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "fractal.h"
+
 // A double as C's "%a" writes it ("0x1.0c268bf0eaa1cp-7", "-0x0p+0"), whatever the locale.
 std::string HexText(double value);
 // The value of a text that HexText writes, and of no other text (not "0x1.0p+0", not
@@ -24,3 +26,12 @@ std::string CentreText(double centre);
 // `pixelSize` over a drawing area `areaWidth` pixels wide (PixelSizeForSide); nullopt
 // for a width of 0, over which no side length gives a pixel size.
 std::optional<std::string> SideLengthText(double pixelSize, std::int32_t areaWidth);
+
+// "single", "real48", "double", "extended": the names of the precisions on the command
+// line and in the view chunk; nullopt for any other text.
+std::string_view PrecisionName(mandel::PrecisionMode mode);
+std::optional<mandel::PrecisionMode> PrecisionOfName(std::string_view name);
+
+// The nine colour values as --colours takes them: step, interval, offset of red, then of
+// green, then of blue, separated by commas ("-4,1,255,-4,1,255,4,1,0").
+std::string ColoursText(const mandel::ColourParams& colours);

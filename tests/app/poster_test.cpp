@@ -171,9 +171,11 @@ class PosterTest : public QObject {
     QTest::addColumn<QString>("depth");
     QTest::addColumn<QString>("precision");
     QTest::addColumn<QString>("colours");
-    // Centres and sizes that no short decimal gives: the texts need every digit.
-    QTest::newRow("deep, extended") << "-0x1.7cbee43d63cbep-1" << "0x1.0dfabd5a9f5e6p-3"
-                                    << "0x1.1p-40" << "3000" << "extended" << "-4,1,255,-4,1,255,4,1,0";
+    // Centres and sizes that no short decimal gives. In the deepest, a pixel is a few units
+    // in the last place of the centre: a centre off by one of them is another picture, and
+    // Y needs 17 digits, one more than the window's own display keeps.
+    QTest::newRow("deep, extended") << "-0x1.7cbee43d63cbfp-1" << "0x1.0dfabd5a9f5e7p-3"
+                                    << "0x1.3p-49" << "3000" << "extended" << "-4,1,255,-4,1,255,4,1,0";
     QTest::newRow("seahorses, double") << "-0x1.7f9db22d0e560p-1" << "-0x1.9a6b50b0f27bbp-4"
                                        << "0x1.5555555555555p-19" << "900" << "double"
                                        << "12,3,7,-5,2,100,1,1,0";

@@ -108,7 +108,10 @@ void WriteFileSafely(const std::string& path, const std::function<bool(std::FILE
     temporary = TemporaryName(path);
     if (temporary.size() >= sizeof w.path) Fail(path, ENAMETOOLONG);
     std::memcpy(w.path, temporary.c_str(), temporary.size() + 1);
-    // Armed before the file exists: a signal in between removes nothing that is there.
+    // Armed before the file exists, so that a signal just after the open still finds it.
+    // Should the random name be another writer's at that instant (EEXIST), a signal now
+    // would remove that writer's file, whose rename then fails: still no half file under
+    // any target's name.
     w.armed.store(true, std::memory_order_release);
     fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) break;

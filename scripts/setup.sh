@@ -13,6 +13,7 @@ packages=(
   locales                          # a decimal-comma locale for the number-text tests
   xvfb xauth                       # a display for looking at the window by hand
   libcli11-dev libpng-dev          # mandel-render's command line and PNG output
+  zlib1g-dev                       # its PNG rows deflated in bands (libpng's own zlib)
   desktop-file-utils appstream     # validators of the desktop entry and metadata
   dpkg-dev file                    # cpack's Debian package: dpkg-shlibdeps, and file to find the binaries
 )

@@ -14,7 +14,8 @@ packages=(
   xvfb xauth                       # a display for looking at the window by hand
   libcli11-dev libpng-dev          # mandel-render's command line and PNG output
   desktop-file-utils appstream     # validators of the desktop entry and metadata
-  dpkg-dev file                    # cpack's Debian package: dpkg-shlibdeps, and file to find the binaries
+  help2man                         # mandel-render's manual page, made from its --help
+  build-essential dpkg-dev debhelper lintian  # the Debian package, and Debian's check of it
 )
 
 missing=()

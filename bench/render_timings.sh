@@ -28,42 +28,8 @@ kernel=$build/mandel-kernel-timing
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-area=(--width 611 --height 611)
-default=(--center-x 0 --center-y 0 --pixel-size 0x1.0c268bf0eaa1cp-7 "${area[@]}")
-boundary=(--center-x -0.7436438870371587 --center-y 0.1318259042053988 --pixel-size 1e-7
-          "${area[@]}")
-deep_boundary=(--center-x -0.7436438870371587 --center-y 0.1318259042053988
-               --pixel-size 1e-10 "${area[@]}")
-views=(
-  "a  default 1024|${default[*]} --depth 1024"
-  "b  default 65535|${default[*]} --depth 65535"
-  "c  boundary 4096|${boundary[*]} --depth 4096"
-  "d  single|${default[*]} --depth 1024 --precision single"
-  "d  real48|${default[*]} --depth 1024 --precision real48"
-  "d  double|${default[*]} --depth 1024 --precision double"
-  "d  extended|${default[*]} --depth 1024 --precision extended"
-  "e  deep boundary|${deep_boundary[*]} --depth 65535"
-)
-
-# One run: its wall time in microseconds by bash's own clock (reading it with `date` would
-# add the start of another process, several milliseconds on a busy VM, to every run) in
-# `wall`, and the pass's own time as mandel-render --timing reports it in `pass`.
-run() {
-  local start end
-  start=${EPOCHREALTIME//[!0-9]/}
-  "$@" --timing >/dev/null 2>"$work/timing"
-  end=${EPOCHREALTIME//[!0-9]/}
-  wall=$((end - start))
-  read -r _ pass _ <"$work/timing"
-}
-
-# keep_best NAME: NAME_wall and NAME_pass become the least seen so far.
-keep_best() {
-  local -n best_wall=$1_wall best_pass=$1_pass
-  ((best_wall == 0 || wall < best_wall)) && best_wall=$wall
-  ((best_pass == 0 || pass < best_pass)) && best_pass=$pass
-  return 0
-}
+# The views, and run and keep_best.
+source "$(dirname "$0")/timed_runs.sh"
 
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 printf '%-18s %12s %12s %8s %12s %8s   %-15s %s\n' view "reference ms" "shipped ms" ratio \
@@ -71,7 +37,7 @@ printf '%-18s %12s %12s %8s %12s %8s   %-15s %s\n' view "reference ms" "shipped 
 for entry in "${views[@]}"; do
   name=${entry%%|*}
   read -r -a args <<<"${entry#*|}"
-  ref_wall=0 ref_pass=0 ship_wall=0 ship_pass=0 one_wall=0 one_pass=0
+  ref_wall=0 ref_pass=0 ref_cpu=0 ship_wall=0 ship_pass=0 ship_cpu=0 one_wall=0 one_pass=0 one_cpu=0
   for ((i = 0; i < runs; i++)); do
     run "$render" "${args[@]}" --pass reference
     keep_best ref

@@ -15,7 +15,8 @@ packages=(
   libcli11-dev libpng-dev          # mandel-render's command line and PNG output
   zlib1g-dev                       # its PNG rows deflated in bands (libpng's own zlib)
   desktop-file-utils appstream     # validators of the desktop entry and metadata
-  dpkg-dev file                    # cpack's Debian package: dpkg-shlibdeps, and file to find the binaries
+  help2man                         # mandel-render's manual page, made from its --help
+  build-essential dpkg-dev debhelper lintian  # the Debian package, and Debian's check of it
 )
 
 missing=()

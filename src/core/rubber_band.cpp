@@ -56,7 +56,7 @@ void DrawBox(MandelState& state, WindowPort& window, std::int32_t x, std::int32_
   // Signed: a square spanned leftward turns the next picture by half a turn.
   ViewState& view = state.View;
   const long double side = Mul(static_cast<long double>(sideX), view.PixelSize);
-  view.NewPixelSize = ToDouble(Div(side, area.Width));
+  view.NewPixelSize = PixelSizeForSide(side, area.Width);
   view.NewCenterX = PlaneCoord(view.CenterX, std::int64_t{drag.FirstX} + drag.LastX, area.Width,
                                view.PixelSize);
   view.NewCenterY = PlaneCoord(view.CenterY, std::int64_t{drag.FirstY} + drag.LastY,

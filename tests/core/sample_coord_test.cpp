@@ -28,8 +28,9 @@ const char* Name(PrecisionMode mode) {
 // nearest with ties to even on 24, 53 or 64 significant bits, and the six-byte real's
 // rounding by its own rule (the upper 40 of the 64 bits, plus one unit when the 41st is
 // set). The comments give the steps; "without X" is what the mode gives when step X is
-// left out, so each row shows which rounding it pins. Every row has a pixel distance that
-// is not 0; with a distance of 0 the final rounding alone gives the rounded centre.
+// left out, so each row shows which rounding it pins. Every row but three has a pixel
+// distance that is not 0; the three whose distance is 0 (below the smallest normal number)
+// pin the rounding of the centre alone, which adding 0 leaves as it is.
 TEST(SampleCoord, RoundsInTheModesFormat) {
   const double kTiny = std::ldexp(1.0, -53) + std::ldexp(1.0, -105);
   struct Case { double center; long double pixels; double pixelSize; PrecisionMode mode; long double want; };

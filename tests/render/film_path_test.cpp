@@ -37,6 +37,14 @@ const FilmCase kFilms[] = {
     {"one frame", kWindowStart, kDeep, 1},
     {"two frames", kWindowStart, kDeep, 2},
     {"zoom in on the centre", {0.25, 0.0, 0.01, 4096}, {0.25, 0.0, 1e-6, 1024}, 77},
+    // The start's centre minus the end's is not exact even in extended precision.
+    {"centres of far apart magnitudes", {0x1.5p-70, 3.0, 1e-3, 9}, {1.0 + 0x1p-52, 0x1.3p-45, 1e-9, 9}, 20},
+    // Out of a deep view near the real axis toward a centre off it: the start's small
+    // imaginary part has bits far below the end's.
+    {"out of a deep view near a small coordinate", {-1.5, 1e-25, 1e-35, 9}, {-0.5, 0.3, 0.01, 9}, 60},
+    // A pan of three units in the last place of the centre in many frames: frames of one
+    // centre in a row, and the change of rounding in the middle.
+    {"a pan of three units in the last place", {1.0, -1.0, 1e-17, 5}, {1.0 + 0x3p-52, -1.0 - 0x3p-52, 1e-17, 5}, 9999},
     {"turned by half a turn", {-0.5, 0.5, -0.02, 200}, {-0.75, 0.125, -3e-5, 300}, 64},
 };
 
@@ -111,38 +119,47 @@ TEST(FilmPath, NothingStepsBack) {
   }
 }
 
-// The share of the way from the end's centre back to the start's that a frame's centre
-// should have left, from the exact path: for a zoom about one fixed point, as far as the
-// pixel size p0 R^t still is from the end's, (R^t - R) / (1 - R) with R = p1 / p0 and
-// t = i / (frames - 1), by the library's expm1l and log1pl, which keep it exact to a few
-// units of long double even where R is near 1; for a pan, 1 - t.
-long double ExpectedShare(const FilmCase& film, std::int32_t i) {
+// How far a frame's centre should be along the way between the two centres, from the
+// exact path: Share of the way from the end's back to the start's and Rest = 1 - Share.
+// For a zoom about one fixed point, as far as the pixel size p0 R^t is between the two:
+// Share = (R^t - R) / (1 - R), Rest = (1 - R^t) / (1 - R) with R = p1 / p0 and
+// t = i / (frames - 1), by the library's expm1l and log1pl, exact to a few units of long
+// double even where R is near 1; for a pan, 1 - t and t.
+struct Along { long double Share, Rest; };
+
+Along ExpectedAlong(const FilmCase& film, std::int32_t i) {
   const long double t = static_cast<long double>(i) / (film.frames - 1);
   const long double p0 = film.start.PixelSize;
   const long double p1 = film.end.PixelSize;
-  if (p0 == p1) return 1.0L - t;
+  if (p0 == p1) return {1.0L - t, t};
   const long double R = p1 / p0;
   const long double lnR = std::fabs(R - 1) < 0.5L ? std::log1p((p1 - p0) / p0) : std::log(R);
-  return (std::expm1(t * lnR) - std::expm1(lnR)) / -std::expm1(lnR);
+  const long double whole = -std::expm1(lnR);
+  return {(std::expm1(t * lnR) - std::expm1(lnR)) / whole, -std::expm1(t * lnR) / whole};
 }
 
 // No drift, no wobble: every frame's centre is where a zoom about one fixed point of the
 // screen (or a pan at a constant speed) puts it, within the rounding of the centre to a
 // double (1e-6 pixel covers the rest: the rounding of the pixel size, the linear pan
-// where the two pixel sizes are nearly the same).
+// where the two pixel sizes are nearly the same). The expected centre is taken from the
+// nearer end, so that it is as exact as that end.
 TEST(FilmPath, TheEndsCentreMovesStraightToTheMiddle) {
   for (const FilmCase& film : kFilms) {
     SCOPED_TRACE(film.name);
     for (std::int32_t i = 0; i < film.frames; ++i) {
       const FilmView v = FrameView(film.start, film.end, film.frames, i);
-      const long double share = film.frames == 1 ? 0.0L : ExpectedShare(film, i);
+      const Along along = film.frames == 1 ? Along{0.0L, 1.0L} : ExpectedAlong(film, i);
       const double centres[][3] = {{film.start.CenterX, film.end.CenterX, v.CenterX},
                                    {film.start.CenterY, film.end.CenterY, v.CenterY}};
       for (const auto& c : centres) {
-        const long double want = c[1] + (static_cast<long double>(c[0]) - c[1]) * share;
+        const long double want =
+            along.Share < 0.5L ? c[1] + (static_cast<long double>(c[0]) - c[1]) * along.Share
+                               : c[0] + (static_cast<long double>(c[1]) - c[0]) * along.Rest;
         const long double off = std::fabs((c[2] - want) / v.PixelSize);
-        const long double roundingPixels = std::fabs(std::nextafter(c[2], INFINITY) - c[2]) /
-                                           std::fabs(static_cast<long double>(v.PixelSize));
+        // A unit in the last place, the larger of those on each side at a power of 2.
+        const double ulp = std::max(std::nextafter(c[2], INFINITY) - c[2],
+                                    c[2] - std::nextafter(c[2], -INFINITY));
+        const long double roundingPixels = ulp / std::fabs(static_cast<long double>(v.PixelSize));
         ASSERT_LE(off, roundingPixels / 2 + 1e-6L) << "frame " << i << " " << Show(v);
       }
     }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "film_path.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -17,12 +16,13 @@ namespace {
 // error: the computed pixel sizes keep the order of the exact ones.
 constexpr long double kLinearZoomLimit = 0x1p-32L;
 
-// The pixel size of frame `index` before its rounding to a double, and the share of the
-// way from the end's centre back to the start's that the frame's centre has left:
-// 1 at frame 0, 0 at the last frame.
+// The pixel size of frame `index` before its rounding to a double, and how far the
+// frame's centre is along the way between the two centres: Share of the way from the
+// end's back to the start's (1 at frame 0, 0 at the last frame) and Rest = 1 - Share,
+// each formed on its own so that both stay exact to their last bits near 0.
 struct Progress {
   long double PixelSize;
-  long double CentreShare;
+  long double Share, Rest;
 };
 
 Progress ProgressOf(double start, double end, std::int32_t frames, std::int32_t index) {
@@ -35,30 +35,53 @@ Progress ProgressOf(double start, double end, std::int32_t frames, std::int32_t 
     // A pan, or all but one: the centre moves at a constant speed.
     const long double change = static_cast<long double>(end) - static_cast<long double>(start);
     const long double changed = change * done;
-    return {static_cast<long double>(start) + changed, left};
+    return {static_cast<long double>(start) + changed, left, done};
   }
-  // The pixel size start * 2^(zoom * done), and the centre on the line from the end's
-  // centre, moved in proportion to how far the pixel size still is from the end's: the
-  // screen position (c - centre) / pixel size of the point c = (end centre * start - start
-  // centre * end) / (start - end) is then the same in every frame, the one fixed point
-  // the picture zooms about.
+  // The pixel size start * 2^(zoom * done), and the centre on the line between the two
+  // centres, as far along it as the pixel size is between the two pixel sizes: the
+  // screen position (c - centre) / pixel size of the point c = (end centre * start -
+  // start centre * end) / (start - end) is then the same in every frame, the one fixed
+  // point the picture zooms about.
   const long double exponent = zoom * done;
   const long double power = BasicExp2(exponent);
   const long double pixelSize = static_cast<long double>(start) * power;
   const long double fromEnd = pixelSize - static_cast<long double>(end);
+  const long double fromStart = static_cast<long double>(start) - pixelSize;
   const long double whole = static_cast<long double>(start) - static_cast<long double>(end);
-  return {pixelSize, fromEnd / whole};
+  return {pixelSize, fromEnd / whole, fromStart / whole};
 }
 
-// The centre coordinate at `share` of the way from `end` back to `start`. Each step is
-// rounded to nearest, which keeps the order: a smaller share never gives a coordinate
-// farther from the end. Kept within the two ends, where the rounding of start - end could
-// take a share near 1 past the start.
-double CentreAt(double start, double end, long double share) {
-  const long double distance = static_cast<long double>(start) - static_cast<long double>(end);
-  const long double part = distance * share;
-  const double centre = static_cast<double>(static_cast<long double>(end) + part);
-  return std::clamp(centre, std::min(start, end), std::max(start, end));
+// Whether a - b is exact in extended precision: the rounding error of the difference,
+// found exactly by Knuth's two-sum, is 0.
+bool DifferenceIsExact(double a, double b) {
+  const long double x = a;
+  const long double y = -static_cast<long double>(b);
+  const long double sum = x + y;
+  const long double yPart = sum - x;
+  const long double xPart = sum - yPart;
+  const long double xError = x - xPart;
+  const long double yError = y - yPart;
+  return xError + yError == 0;
+}
+
+// One coordinate of a frame's centre, `progress` of the way between `start` and `end`.
+// Each step is rounded to nearest, which keeps the order of the frames: a smaller share
+// never gives a coordinate farther from the end. Where start - end is exact, from the end
+// (at a share of 1 that is the start exactly). Where it is not, the two coordinates are
+// of magnitudes at least 2^10 apart, and the coordinate is taken from the nearer end, so
+// that the rounding of the distance, a unit of extended precision of the larger one,
+// shrinks with the share: the first frames of a zoom out of a deep view near a small
+// coordinate stay as exact as that view. The order then holds across the change of ends
+// too, where the two ways differ by far less than one frame's step along the distance.
+double CentreAt(double start, double end, const Progress& progress) {
+  if (progress.Share < 0.5L || DifferenceIsExact(start, end)) {
+    const long double distance = static_cast<long double>(start) - static_cast<long double>(end);
+    const long double part = distance * progress.Share;
+    return static_cast<double>(static_cast<long double>(end) + part);
+  }
+  const long double distance = static_cast<long double>(end) - static_cast<long double>(start);
+  const long double part = distance * progress.Rest;
+  return static_cast<double>(static_cast<long double>(start) + part);
 }
 
 }  // namespace
@@ -85,8 +108,8 @@ FilmView FrameView(const FilmView& start, const FilmView& end, std::int32_t fram
   if (index == frames - 1) return end;
   if (index == 0) return start;
   const Progress progress = ProgressOf(start.PixelSize, end.PixelSize, frames, index);
-  return {CentreAt(start.CenterX, end.CenterX, progress.CentreShare),
-          CentreAt(start.CenterY, end.CenterY, progress.CentreShare),
+  return {CentreAt(start.CenterX, end.CenterX, progress),
+          CentreAt(start.CenterY, end.CenterY, progress),
           static_cast<double>(progress.PixelSize),
           FilmDepth(start.Depth, end.Depth, frames, index)};
 }

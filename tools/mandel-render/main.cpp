@@ -13,6 +13,7 @@
 #include "fractal.h"
 #include "image_surface.h"
 #include "picture_file.h"
+#include "poster_info.h"
 #include "poster_options.h"
 #include "progress_line.h"
 #include "render_pass.h"
@@ -24,12 +25,25 @@ std::string Render(const PosterOptions& options, mandel::PixelSurface& surface) 
                            : mandel::DrawMandel(options.request, surface, options.threads);
 }
 
+int PrintInfo(const std::string& path) {
+  try {
+    std::cout << PosterInfo(ReadViewChunk(path), path);
+    return 0;
+  } catch (const PictureFileError& error) {
+    std::cerr << "mandel-render: " << error.what() << '\n';
+    return 1;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   PosterOptions options;
   if (const std::optional<int> exitCode = ReadCommandLine(argc, argv, options)) return *exitCode;
+  if (!options.info.empty()) return PrintInfo(options.info);
 
+  PosterView view;
+  view.request = options.request;
   const mandel::RenderRequest& request = options.request;
   mandel::ImageSurface image(request.Area.Width + 1, request.Area.Height + 1);
   std::optional<std::string> status;
@@ -47,6 +61,7 @@ int main(int argc, char** argv) {
     }
   } catch (const mandel::ArithmeticFault& fault) {
     std::cerr << fault.what() << '\n';
+    view.fault = fault.kind();
     exitCode = 2;
   }
   if (options.timing) {
@@ -54,9 +69,19 @@ int main(int argc, char** argv) {
     std::cerr << "pass " << std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count()
               << " us\n";
   }
-  if (!options.output.empty() && !WritePicture(image, options.output, options.format)) {
-    std::cerr << "mandel-render: cannot write " << options.output << '\n';
-    return 1;
+  if (!options.output.empty()) {
+    const auto writeStart = std::chrono::steady_clock::now();
+    try {
+      WritePicture(image, options.output, options.format, view, options.threads);
+    } catch (const PictureFileError& error) {
+      std::cerr << "mandel-render: " << error.what() << '\n';
+      return 1;
+    }
+    if (options.timing) {
+      const auto elapsed = std::chrono::steady_clock::now() - writeStart;
+      std::cerr << "write "
+                << std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() << " us\n";
+    }
   }
   if (status) std::cout << *status << '\n';
   return exitCode;

@@ -16,9 +16,12 @@ struct PosterOptions {
   unsigned threads = 0;
   bool reference = false;
   bool timing = false;  // the pass's own wall time on stderr
+  std::string info;     // a poster whose view is to be printed; nothing is rendered
 };
 
-// Reads the command line into `options`. Returns nullopt when the picture is to be
-// rendered; otherwise the exit code: 0 after --help or --version (the text on stdout),
-// 1 for a mistake (a message that names the option, then the usage, on stderr).
+// Reads the command line into `options`, and the view of the poster of --from. Returns
+// nullopt when the picture is to be rendered or --info is to be printed; otherwise the
+// exit code: 0 after --help or --version (the text on stdout), 1 for a mistake (a message
+// that names the option, then the usage, on stderr) or a poster that cannot be read (a
+// message that names the file and what is wrong).
 std::optional<int> ReadCommandLine(int argc, char** argv, PosterOptions& options);

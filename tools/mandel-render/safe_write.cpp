@@ -1,0 +1,145 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "safe_write.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <random>
+#include <semaphore>
+
+#include "picture_file.h"
+
+namespace {
+
+// A temporary file being written, where the signal handler can find it: its name is
+// complete before `armed` is set and not touched again until `armed` is cleared.
+struct OpenWrite {
+  std::atomic<bool> taken{false};
+  std::atomic<bool> armed{false};
+  char path[PATH_MAX];
+};
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler reads these flags");
+
+OpenWrite gWrites[kMaxOpenWrites];
+std::counting_semaphore<kMaxOpenWrites> gFreeWrites(kMaxOpenWrites);
+
+// Removes every temporary file and lets the signal end the process as it would have: the
+// handler was installed with SA_RESETHAND, so the default action is back, and the signal
+// raised here stays blocked until the handler returns. Only async-signal-safe calls.
+extern "C" void RemoveAndEnd(int signal) {
+  for (OpenWrite& w : gWrites) {
+    if (w.armed.load(std::memory_order_acquire)) unlink(w.path);
+  }
+  raise(signal);
+}
+
+void InstallHandlers() {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction old {};
+    sigaction(signal, nullptr, &old);
+    // A signal the process was started to ignore (nohup, a background job) stays ignored.
+    if (old.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = RemoveAndEnd;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(signal, &action, nullptr);
+  }
+}
+
+// One of the slots, held for the duration of a write.
+class Slot {
+ public:
+  Slot() {
+    gFreeWrites.acquire();
+    for (OpenWrite& w : gWrites) {
+      if (!w.taken.exchange(true)) {
+        write_ = &w;
+        return;
+      }
+    }
+  }
+  ~Slot() {
+    write_->armed.store(false, std::memory_order_release);
+    write_->taken.store(false);
+    gFreeWrites.release();
+  }
+  Slot(const Slot&) = delete;
+  Slot& operator=(const Slot&) = delete;
+  OpenWrite& operator*() { return *write_; }
+
+ private:
+  OpenWrite* write_ = nullptr;
+};
+
+[[noreturn]] void Fail(const std::string& path, int error) {
+  throw PictureFileError(path + ": cannot write: " + std::strerror(error));
+}
+
+// ".NAME.XXXXXXXX.tmp" beside `path`, with eight random hex digits.
+std::string TemporaryName(const std::string& path) {
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  char suffix[16];
+  std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random() & 0xFFFFFFFF));
+  return folder + "." + name + suffix + ".tmp";
+}
+
+}  // namespace
+
+void WriteFileSafely(const std::string& path, const std::function<bool(std::FILE*)>& write) {
+  static std::once_flag installed;
+  std::call_once(installed, InstallHandlers);
+
+  Slot slot;
+  OpenWrite& w = *slot;
+  int fd = -1;
+  std::string temporary;
+  // O_EXCL: a name that another writer happens to hold is never shared; draw another.
+  for (int attempt = 0; fd < 0; ++attempt) {
+    temporary = TemporaryName(path);
+    if (temporary.size() >= sizeof w.path) Fail(path, ENAMETOOLONG);
+    std::memcpy(w.path, temporary.c_str(), temporary.size() + 1);
+    // Armed before the file exists: a signal in between removes nothing that is there.
+    w.armed.store(true, std::memory_order_release);
+    fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) break;
+    const int error = errno;
+    w.armed.store(false, std::memory_order_release);
+    if (error != EEXIST || attempt == 100) Fail(path, error);
+  }
+
+  std::FILE* file = fdopen(fd, "wb");
+  if (file == nullptr) {
+    const int error = errno;
+    close(fd);
+    unlink(temporary.c_str());
+    Fail(path, error);
+  }
+  bool written = false;
+  errno = 0;
+  try {
+    written = write(file);
+  } catch (...) {
+    std::fclose(file);
+    unlink(temporary.c_str());
+    throw;
+  }
+  int error = written ? 0 : (errno != 0 ? errno : EIO);
+  // A full disk may show only when the last buffer is flushed, or when it is synced.
+  if (error == 0 && (std::fflush(file) != 0 || fsync(fileno(file)) != 0)) error = errno;
+  if (std::fclose(file) != 0 && error == 0) error = errno;
+  if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) {
+    unlink(temporary.c_str());
+    Fail(path, error);
+  }
+}

@@ -1,0 +1,254 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "view_chunk.h"
+
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
+#include "checked_arith.h"
+#include "numtext.h"
+#include "view.h"
+#include "view_texts.h"
+
+namespace {
+
+using mandel::FaultKind;
+using mandel::PrecisionMode;
+
+constexpr std::string_view kFormat = "1";
+constexpr std::size_t kMaxVersion = 32;
+
+// The keys the reader knows, in the order the writer puts them.
+enum Key {
+  kFormatKey, kCenterX, kCenterY, kPixelSize, kWindowX, kWindowY, kWindowSide, kWidth,
+  kHeight, kDepth, kPrecision, kColours, kVersion, kFault, kFilm, kKeyCount
+};
+constexpr std::array<std::string_view, kKeyCount> kKeys = {
+    "format", "center-x", "center-y", "pixel-size", "window-x", "window-y",
+    "window-side-length", "width", "height", "depth", "precision", "colours",
+    "version", "fault", "film"};
+
+constexpr FaultKind kFaults[] = {FaultKind::FloatDivideByZero, FaultKind::InvalidOperation,
+                                 FaultKind::Overflow, FaultKind::IntDivideByZero,
+                                 FaultKind::IntOverflow};
+
+[[noreturn]] void Refuse(const std::string& why) { throw ViewChunkError(why); }
+
+// A value in a message, cut to a readable length.
+std::string Quoted(std::string_view text) {
+  constexpr std::size_t kShown = 40;
+  std::string quoted(1, '\'');
+  quoted.append(text.substr(0, kShown)).append(text.size() > kShown ? "...'" : "'");
+  return quoted;
+}
+
+std::array<std::int32_t*, 9> ColourFields(mandel::ColourParams& k) {
+  return {&k.RedStep,   &k.RedInt,   &k.RedOffset,   &k.GreenStep, &k.GreenInt,
+          &k.GreenOffset, &k.BlueStep, &k.BlueInt, &k.BlueOffset};
+}
+
+bool IsFingerprint(std::string_view text) {
+  if (text.empty() || text.size() > kMaxFilmFingerprint) return false;
+  for (const char c : text) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
+  }
+  return true;
+}
+
+bool IsVersion(std::string_view text) {
+  if (text.empty() || text.size() > kMaxVersion) return false;
+  for (const char c : text) {
+    const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!alnum && c != '.' && c != '+' && c != '~' && c != '-') return false;
+  }
+  return true;
+}
+
+// A whole number from `min` to `max` written as std::to_string writes it: no sign but a
+// '-', no leading zeros, no blanks.
+std::int64_t ReadInteger(Key key, std::string_view text, std::int64_t min, std::int64_t max) {
+  std::int64_t value = 0;
+  const std::from_chars_result end = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (end.ec != std::errc() || end.ptr != text.data() + text.size() ||
+      std::to_string(value) != text || value < min || value > max) {
+    Refuse(std::string(kKeys[key]) + " " + Quoted(text) + " is not a whole number from " +
+           std::to_string(min) + " to " + std::to_string(max));
+  }
+  return value;
+}
+
+double ReadHex(Key key, std::string_view text) {
+  const std::optional<double> value = ParseHexText(text);
+  if (!value) Refuse(std::string(kKeys[key]) + " " + Quoted(text) + " is not an exact hex float");
+  return *value;
+}
+
+// A window text read as the window reads it, and then as `read` derives the view's value
+// from it; that value must be `want`.
+template <typename Read>
+void CheckWindowText(Key key, std::string_view text, double want, Read read) {
+  bool same = false;
+  try {
+    const std::optional<long double> value = mandel::ParseWholeReal(text);
+    same = value && std::bit_cast<std::uint64_t>(read(*value)) == std::bit_cast<std::uint64_t>(want);
+  } catch (const mandel::ArithmeticFault&) {
+    // beyond the range: not the same
+  }
+  if (!same) {
+    Refuse(std::string(kKeys[key]) + " " + Quoted(text) + " does not read as " + HexText(want));
+  }
+}
+
+mandel::ColourParams ReadColours(std::string_view text) {
+  mandel::ColourParams colours{};
+  std::string_view rest = text;
+  const auto fields = ColourFields(colours);
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const std::size_t comma = rest.find(',');
+    if ((i + 1 == fields.size()) != (comma == std::string_view::npos)) {
+      Refuse("colours " + Quoted(text) + " are not nine whole numbers");
+    }
+    *fields[i] = static_cast<std::int32_t>(ReadInteger(kColours, rest.substr(0, comma), INT32_MIN, INT32_MAX));
+    rest.remove_prefix(comma == std::string_view::npos ? rest.size() : comma + 1);
+  }
+  return colours;
+}
+
+PrecisionMode ReadPrecision(std::string_view text) {
+  const std::optional<PrecisionMode> mode = PrecisionOfName(text);
+  if (!mode) Refuse("precision " + Quoted(text) + " is none of single, real48, double, extended");
+  return *mode;
+}
+
+FaultKind ReadFault(std::string_view text) {
+  for (const FaultKind kind : kFaults) {
+    if (mandel::FaultDescription(kind) == text) return kind;
+  }
+  Refuse("fault " + Quoted(text) + " is not an arithmetic fault");
+}
+
+bool SameBits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+}  // namespace
+
+const char* ProgramVersion() { return MANDEL_VERSION; }
+
+bool PosterView::operator==(const PosterView& other) const {
+  const mandel::RenderRequest& a = request;
+  const mandel::RenderRequest& b = other.request;
+  mandel::ColourParams ka = a.Colours, kb = b.Colours;
+  const auto fa = ColourFields(ka), fb = ColourFields(kb);
+  for (std::size_t i = 0; i < fa.size(); ++i) {
+    if (*fa[i] != *fb[i]) return false;
+  }
+  return SameBits(a.CenterX, b.CenterX) && SameBits(a.CenterY, b.CenterY) &&
+         SameBits(a.PixelSize, b.PixelSize) && a.MaxIter == b.MaxIter && a.Mode == b.Mode &&
+         a.Area.Left == b.Area.Left && a.Area.Top == b.Area.Top &&
+         a.Area.Width == b.Area.Width && a.Area.Height == b.Area.Height &&
+         version == other.version && fault == other.fault && film == other.film;
+}
+
+std::string FormatViewChunk(const PosterView& view) {
+  const mandel::RenderRequest& r = view.request;
+  for (const double value : {r.CenterX, r.CenterY, r.PixelSize}) {
+    if (!std::isfinite(value)) Refuse("a view with a value that is not finite");
+  }
+  for (const std::int32_t side : {r.Area.Width, r.Area.Height}) {
+    if (side < 0 || side > kMaxAreaSide) Refuse("a drawing area side beyond 0.." + std::to_string(kMaxAreaSide));
+  }
+  if (!PrecisionOfName(PrecisionName(r.Mode))) Refuse("a precision without a name");
+  if (!IsVersion(view.version)) Refuse("version " + Quoted(view.version) + " is not a version");
+  if (view.film && !IsFingerprint(*view.film)) {
+    Refuse("film " + Quoted(*view.film) + " is not a fingerprint");
+  }
+  std::string text;
+  const auto line = [&text](Key key, std::string_view value) {
+    text.append(kKeys[key]).append("=").append(value).append("\n");
+  };
+  line(kFormatKey, kFormat);
+  line(kCenterX, HexText(r.CenterX));
+  line(kCenterY, HexText(r.CenterY));
+  line(kPixelSize, HexText(r.PixelSize));
+  line(kWindowX, CentreText(r.CenterX));
+  line(kWindowY, CentreText(r.CenterY));
+  if (const std::optional<std::string> side = SideLengthText(r.PixelSize, r.Area.Width)) {
+    line(kWindowSide, *side);
+  }
+  line(kWidth, std::to_string(r.Area.Width));
+  line(kHeight, std::to_string(r.Area.Height));
+  line(kDepth, std::to_string(r.MaxIter));
+  line(kPrecision, PrecisionName(r.Mode));
+  line(kColours, ColoursText(r.Colours));
+  line(kVersion, view.version);
+  if (view.fault) line(kFault, mandel::FaultDescription(*view.fault));
+  if (view.film) line(kFilm, *view.film);
+  return text;
+}
+
+PosterView ParseViewChunk(std::string_view text) {
+  if (text.size() > kMaxViewChunkText) {
+    Refuse("longer than " + std::to_string(kMaxViewChunkText) + " characters");
+  }
+  std::array<std::optional<std::string_view>, kKeyCount> values;
+  std::size_t number = 0;
+  for (std::string_view rest = text; !rest.empty();) {
+    ++number;
+    const std::string where = "line " + std::to_string(number);
+    const std::size_t end = rest.find('\n');
+    if (end == std::string_view::npos) Refuse(where + " is cut short (no line end)");
+    const std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end + 1);
+    for (const char c : line) {
+      if (c < ' ' || c > '~') Refuse(where + " has a character that is not printable ASCII");
+    }
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos || equals == 0) Refuse(where + " is not key=value");
+    const std::string_view key = line.substr(0, equals);
+    for (std::size_t k = 0; k < kKeys.size(); ++k) {
+      if (kKeys[k] != key) continue;
+      if (values[k]) Refuse("key " + Quoted(key) + " is given twice");
+      values[k] = line.substr(equals + 1);
+    }
+  }
+  if (!values[kFormatKey]) Refuse("no key 'format'");
+  if (*values[kFormatKey] != kFormat) Refuse("format " + Quoted(*values[kFormatKey]) + " is not known");
+
+  PosterView view;
+  mandel::RenderRequest& r = view.request;
+  const auto required = [&values](Key key) {
+    if (!values[key]) Refuse("no key " + Quoted(kKeys[key]));
+    return *values[key];
+  };
+  r.CenterX = ReadHex(kCenterX, required(kCenterX));
+  r.CenterY = ReadHex(kCenterY, required(kCenterY));
+  r.PixelSize = ReadHex(kPixelSize, required(kPixelSize));
+  r.Area.Width = static_cast<std::int32_t>(ReadInteger(kWidth, required(kWidth), 0, kMaxAreaSide));
+  r.Area.Height = static_cast<std::int32_t>(ReadInteger(kHeight, required(kHeight), 0, kMaxAreaSide));
+  r.MaxIter = static_cast<std::uint16_t>(ReadInteger(kDepth, required(kDepth), 0, UINT16_MAX));
+  r.Mode = ReadPrecision(required(kPrecision));
+  r.Colours = ReadColours(required(kColours));
+  view.version = required(kVersion);
+  if (!IsVersion(view.version)) Refuse("version " + Quoted(view.version) + " is not a version");
+  if (values[kFault]) view.fault = ReadFault(*values[kFault]);
+  if (values[kFilm]) {
+    view.film = *values[kFilm];
+    if (!IsFingerprint(*view.film)) Refuse("film " + Quoted(*view.film) + " is not a fingerprint");
+  }
+
+  const auto centre = [](long double value) { return mandel::ToDouble(value); };
+  CheckWindowText(kWindowX, required(kWindowX), r.CenterX, centre);
+  CheckWindowText(kWindowY, required(kWindowY), r.CenterY, centre);
+  if (r.Area.Width == 0) {
+    if (values[kWindowSide]) Refuse("a window-side-length over a width of 0");
+  } else {
+    const std::int32_t width = r.Area.Width;
+    CheckWindowText(kWindowSide, required(kWindowSide), r.PixelSize, [width](long double side) {
+      return mandel::PixelSizeForSide(side, width);
+    });
+  }
+  return view;
+}

@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The view of a poster as the text of its PNG chunk: everything needed to render the same
+// picture again, bit for bit, and nothing that changes from one run to the next (no time
+// stamp), so that the same view written twice is the same file.
+//
+// The chunk is an uncompressed tEXt chunk with the key "mandel-view", written before the
+// picture data, so that `strings` shows it and a reader can stop there. Its text is one
+// "key=value" line per entry, each ended by '\n', printable ASCII only:
+//
+//   format=1
+//   center-x=-0x1.7cbd1cb8da3c4p-1        exact, as C's "%a" writes a double
+//   center-y=0x1.0dfdd4b1dbda3p-3
+//   pixel-size=0x1.ad7f29abcaf48p-24
+//   window-x=-0,7436438870371587          the window's texts for its fields X, Y and
+//   window-y=0,1318259042053988           Seitenlänge: the shortest decimal-comma texts
+//   window-side-length=0,0001             from which the window reads the same view
+//   width=1000                             the drawing area; the picture is one pixel more
+//   height=1000                            each way
+//   depth=4096
+//   precision=extended                     single, real48, double or extended
+//   colours=-4,1,255,-4,1,255,4,1,0        step, interval, offset of red, green, blue
+//   version=1.0.0                          of the program that wrote it
+//   fault=Floating point overflow          optional: the fault that ended the pass
+//   film=0123456789abcdef                  optional: the fingerprint of a film's frame
+//
+// The writer puts the keys in this order. The reader takes them in any order; it refuses
+// a missing required key, a key given twice, a value out of its range, window texts that
+// do not read back as the hex values, and any text longer than kMaxViewChunkText. It
+// passes over keys it does not know, so that later versions can add optional keys
+// without breaking older readers; a new required key bumps "format".
+// window-side-length is left out over a width of 0, where no side length gives a pixel size.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "fault.h"
+#include "fractal.h"
+
+inline constexpr char kViewChunkKey[] = "mandel-view";
+inline constexpr std::size_t kMaxViewChunkText = 4096;
+// The largest drawing area side: keeps the picture within a gigabyte.
+inline constexpr std::int32_t kMaxAreaSide = 16383;
+// A film's fingerprint: at most this many characters, each 0-9, a-z or A-Z.
+inline constexpr std::size_t kMaxFilmFingerprint = 64;
+
+// The version of this program, as `--version` prints it.
+const char* ProgramVersion();
+
+struct PosterView {
+  mandel::RenderRequest request{};          // Area.Left and Area.Top are 0
+  std::string version = ProgramVersion();   // of the program that wrote the poster
+  std::optional<mandel::FaultKind> fault;   // the pass ended in this fault: a partial picture
+  std::optional<std::string> film;          // the fingerprint of the film whose frame it is
+  bool operator==(const PosterView&) const;
+};
+
+// A text that ParseViewChunk refuses; what() says what is wrong ("no key 'depth'").
+class ViewChunkError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The chunk's text. The request's values must be as mandel-render accepts them (finite
+// reals, sides up to kMaxAreaSide); a film fingerprint as described above. Throws
+// ViewChunkError for anything else, so that no poster is written that cannot be read.
+std::string FormatViewChunk(const PosterView& view);
+
+// The view of a chunk's text. Throws ViewChunkError for any text that is not one that
+// FormatViewChunk writes, but for the order of its lines and for unknown keys. Linear in
+// the text and never reads past it.
+PosterView ParseViewChunk(std::string_view text);

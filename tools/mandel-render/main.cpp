@@ -8,8 +8,10 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "fault.h"
+#include "film.h"
 #include "fractal.h"
 #include "image_surface.h"
 #include "picture_file.h"
@@ -38,6 +40,7 @@ int PrintInfo(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "film") return RunFilm(argc - 1, argv + 1);
   PosterOptions options;
   if (const std::optional<int> exitCode = ReadCommandLine(argc, argv, options)) return *exitCode;
   if (!options.info.empty()) return PrintInfo(options.info);

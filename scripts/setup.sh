@@ -15,6 +15,7 @@ packages=(
   libcli11-dev libpng-dev          # mandel-render's command line and PNG output
   desktop-file-utils appstream     # validators of the desktop entry and metadata
   dpkg-dev file                    # cpack's Debian package: dpkg-shlibdeps, and file to find the binaries
+  ffmpeg parallel                  # films: their video; their shares run at once in the tests
 )
 
 missing=()

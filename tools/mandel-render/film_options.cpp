@@ -76,8 +76,10 @@ void ReadShard(const std::string& text, FilmOptions& options) {
   if (slash == std::string::npos) Refuse("--shard", "'" + text + "' is not K/N");
   const long most = mandel::kMaxFilmFrames;
   options.shards = static_cast<std::int32_t>(ReadInteger("--shard", text.substr(slash + 1), 1, most));
-  options.shard = static_cast<std::int32_t>(
-      ReadInteger("--shard", text.substr(0, slash), 0, options.shards - 1));
+  options.shard = static_cast<std::int32_t>(ReadInteger("--shard", text.substr(0, slash), 0, most));
+  if (options.shard >= options.shards) {
+    Refuse("--shard", "'" + text + "': K is to be from 0 to N-1");
+  }
 }
 
 // A positive real of at most `most`, for --seconds and --fps.

@@ -38,6 +38,8 @@ parallel -j3 "$render" film "${film[@]}" -o "$dir/shards" --shard {}/3 ::: 0 1 2
 same_frames "$dir/one" "$dir/shards"
 
 # --list: the same line for a frame whatever the split (a range, shares), none rendered.
+"$render" film "${film[@]}" -o "$dir/listed" --list >/dev/null || fail "--list: exit $?"
+[ ! -e "$dir/listed" ] || fail "--list made its folder"
 "$render" film "${film[@]}" -o "$dir/one" --list >"$dir/list" || fail "--list: exit $?"
 [ "$(wc -l <"$dir/list")" -eq 16 ] || fail "--list: $(wc -l <"$dir/list") lines"
 for k in 0 1 2; do "$render" film "${film[@]}" -o "$dir/one" --list --shard $k/3; done |
@@ -45,7 +47,6 @@ for k in 0 1 2; do "$render" film "${film[@]}" -o "$dir/one" --list --shard $k/3
 sort "$dir/list" | cmp -s - "$dir/list-shards" || fail "--list of the shares"
 "$render" film "${film[@]}" -o "$dir/one" --list --range 5-9 --shard 1/2 >"$dir/list-part"
 [ "$(sed -n '6p;8p;10p' "$dir/list")" = "$(cat "$dir/list-part")" ] || fail "--list of 5-9, 1/2"
-[ ! -e "$dir/one-listed" ] || fail "--list made a folder"
 # Frame 3 rendered as a poster by its line is frame 3's picture: the same command line in
 # its view chunk.
 line=$(sed -n 4p "$dir/list")

@@ -3,11 +3,16 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "film_frames.h"
@@ -71,6 +76,75 @@ std::string Seconds(ProgressClock::duration d) {
   return text;
 }
 
+// The frames of a run: those to render, and the faulted ones (kept, then rendered).
+struct RunFrames {
+  std::vector<std::int32_t> toRender;
+  std::vector<FaultedFrame> faulted;
+};
+
+// Sorts the run's frames into those kept from an earlier run and those to render.
+RunFrames SortOutKept(const FilmOptions& film, const std::vector<std::int32_t>& run,
+                      const std::string& fingerprint) {
+  RunFrames frames;
+  for (const std::int32_t i : run) {
+    const std::optional<KeptFrame> kept =
+        FindKeptFrame(FramePath(film.folder, i), FrameView(film, i, fingerprint));
+    if (!kept) {
+      frames.toRender.push_back(i);
+    } else if (kept->fault) {
+      frames.faulted.push_back({i, *kept->fault});
+    }
+  }
+  return frames;
+}
+
+// Renders the frames to render, one pass after another on the same workers, with the
+// progress line on a terminal. Throws PictureFileError.
+void RenderFrames(const FilmOptions& film, const std::string& fingerprint, bool terminal,
+                  RunFrames& frames) {
+  const std::vector<std::int32_t>& toRender = frames.toRender;
+  const unsigned threads = film.threads == 0 ? std::max(std::thread::hardware_concurrency(), 1u)
+                                             : film.threads;
+  std::unique_ptr<mandel::RowWorkers> workers;
+  if (threads > 1 && !toRender.empty()) workers = std::make_unique<mandel::RowWorkers>(threads);
+  std::unique_ptr<ProgressLine> progress;
+  if (terminal) {
+    progress = std::make_unique<ProgressLine>(static_cast<std::int32_t>(toRender.size()), stderr);
+  }
+  for (std::size_t n = 0; n < toRender.size(); ++n) {
+    const std::int32_t i = toRender[n];
+    const std::string label = "frame " + std::to_string(i) + " (" + std::to_string(n + 1) +
+                              " of " + std::to_string(toRender.size()) + "), ";
+    if (const std::optional<mandel::FaultKind> fault =
+            RenderFrame(film, FrameView(film, i, fingerprint), FramePath(film.folder, i),
+                        workers.get(), progress.get(), label)) {
+      frames.faulted.push_back({i, *fault});
+    }
+  }
+}
+
+// Every faulted frame, and on a terminal the summary of the run.
+void Report(const FilmOptions& film, std::size_t runSize, RunFrames& frames, bool terminal,
+            ProgressClock::duration took) {
+  std::sort(frames.faulted.begin(), frames.faulted.end(),
+            [](const FaultedFrame& a, const FaultedFrame& b) { return a.index < b.index; });
+  for (const FaultedFrame& f : frames.faulted) {
+    std::cerr << "mandel-render: " << FramePath(film.folder, f.index) << ": "
+              << mandel::FaultDescription(f.fault)
+              << " (the pass ended there; the partial picture is kept)\n";
+  }
+  if (!terminal) return;
+  const std::size_t rendered = frames.toRender.size();
+  std::cerr << "mandel-render: " << runSize << " frames: " << rendered << " rendered, "
+            << runSize - rendered << " kept, " << frames.faulted.size() << " with a fault; "
+            << ShownDuration(took) << " in all";
+  if (rendered > 0) {
+    std::cerr << ", " << Seconds(took / static_cast<std::int64_t>(rendered))
+              << " per rendered frame";
+  }
+  std::cerr << '\n';
+}
+
 int MakeFilm(const FilmOptions& film) {
   const std::string fingerprint = FilmFingerprint(film);
   const std::vector<std::int32_t> run = FramesOfRun(film);
@@ -84,80 +158,24 @@ int MakeFilm(const FilmOptions& film) {
   }
   if (!MakeFolder(film.folder)) return 1;
   const bool terminal = isatty(STDERR_FILENO);
-
-  std::vector<FaultedFrame> faulted;
-  std::vector<std::int32_t> toRender;
-  for (const std::int32_t i : run) {
-    const std::optional<KeptFrame> kept =
-        FindKeptFrame(FramePath(film.folder, i), FrameView(film, i, fingerprint));
-    if (!kept) {
-      toRender.push_back(i);
-    } else if (kept->fault) {
-      faulted.push_back({i, *kept->fault});
-    }
+  RunFrames frames = SortOutKept(film, run, fingerprint);
+  if (terminal && frames.toRender.size() < run.size()) {
+    std::cerr << "mandel-render: kept " << run.size() - frames.toRender.size() << " of "
+              << run.size() << " frames\n";
   }
-  const std::size_t keptCount = run.size() - toRender.size();
-  if (terminal && keptCount > 0) {
-    std::cerr << "mandel-render: kept " << keptCount << " of " << run.size() << " frames\n";
+  try {
+    const ProgressClock::time_point start = ProgressClock::now();
+    RenderFrames(film, fingerprint, terminal, frames);
+    Report(film, run.size(), frames, terminal, ProgressClock::now() - start);
+    if (!film.video.empty()) EncodeVideo(film.folder, film.fps, film.video);
+  } catch (const PictureFileError& error) {
+    std::cerr << "mandel-render: " << error.what() << '\n';
+    return 1;
+  } catch (const VideoError& error) {
+    std::cerr << "mandel-render: " << film.video << ": " << error.what() << '\n';
+    return 1;
   }
-
-  const ProgressClock::time_point start = ProgressClock::now();
-  unsigned threads = film.threads == 0 ? std::max(std::thread::hardware_concurrency(), 1u)
-                                       : film.threads;
-  std::unique_ptr<mandel::RowWorkers> workers;
-  if (threads > 1 && !toRender.empty()) workers = std::make_unique<mandel::RowWorkers>(threads);
-  {
-    std::unique_ptr<ProgressLine> progress;
-    if (terminal) {
-      progress = std::make_unique<ProgressLine>(static_cast<std::int32_t>(toRender.size()), stderr);
-    }
-    for (std::size_t n = 0; n < toRender.size(); ++n) {
-      const std::int32_t i = toRender[n];
-      const std::string label = "frame " + std::to_string(i) + " (" + std::to_string(n + 1) +
-                                " of " + std::to_string(toRender.size()) + "), ";
-      try {
-        if (const std::optional<mandel::FaultKind> fault =
-                RenderFrame(film, FrameView(film, i, fingerprint), FramePath(film.folder, i),
-                            workers.get(), progress.get(), label)) {
-          faulted.push_back({i, *fault});
-        }
-      } catch (const PictureFileError& error) {
-        progress.reset();
-        std::cerr << "mandel-render: " << error.what() << '\n';
-        return 1;
-      }
-    }
-  }
-  const ProgressClock::duration took = ProgressClock::now() - start;
-
-  std::sort(faulted.begin(), faulted.end(),
-            [](const FaultedFrame& a, const FaultedFrame& b) { return a.index < b.index; });
-  for (const FaultedFrame& f : faulted) {
-    std::cerr << "mandel-render: " << FramePath(film.folder, f.index) << ": "
-              << mandel::FaultDescription(f.fault) << " (the pass ended there; the partial picture is kept)\n";
-  }
-  if (terminal) {
-    std::cerr << "mandel-render: " << run.size() << " frames: " << toRender.size()
-              << " rendered, " << keptCount << " kept, " << faulted.size() << " with a fault; "
-              << ShownDuration(took) << " in all";
-    if (!toRender.empty()) {
-      std::cerr << ", " << Seconds(took / static_cast<std::int64_t>(toRender.size()))
-                << " per rendered frame";
-    }
-    std::cerr << '\n';
-  }
-  if (!film.video.empty()) {
-    try {
-      EncodeVideo(film.folder, film.fps, film.video);
-    } catch (const VideoError& error) {
-      std::cerr << "mandel-render: " << film.video << ": " << error.what() << '\n';
-      return 1;
-    } catch (const PictureFileError& error) {
-      std::cerr << "mandel-render: " << error.what() << '\n';
-      return 1;
-    }
-  }
-  return faulted.empty() ? 0 : 2;
+  return frames.faulted.empty() ? 0 : 2;
 }
 
 }  // namespace

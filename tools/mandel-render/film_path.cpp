@@ -12,7 +12,7 @@ namespace {
 // Up to this |log2(end / start)| the pixel size is interpolated linearly rather than
 // geometrically: the two differ by less than (2^-32 ln 2)^2 / 8, about 2^-68 of the pixel
 // size, far below a double's rounding. Above it, each frame's exact factor differs from 1
-// by at least 2^-32 ln 2 / kMaxFilmFrames, about 2^-50, far more than twice BasicExp2's
+// by at least 2^-32 ln 2 / kMaxFilmFrames, about 2^-49, far more than twice BasicExp2's
 // error: the computed pixel sizes keep the order of the exact ones.
 constexpr long double kLinearZoomLimit = 0x1p-32L;
 

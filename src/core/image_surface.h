@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "pixel_surface.h"
@@ -24,6 +25,11 @@ class ImageSurface : public PixelSurface {
   std::int32_t Height() const { return height_; }
   // The colour value at (x, y), which must lie inside the image.
   std::uint32_t Pixel(std::int32_t x, std::int32_t y) const { return pixels_[Index(x, y)]; }
+  // Row y, which must lie inside the image: its Width() colour values from the left.
+  std::span<const std::uint32_t> Row(std::int32_t y) const {
+    return {pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_),
+            static_cast<std::size_t>(width_)};
+  }
 
  private:
   bool Inside(std::int32_t x, std::int32_t y) const;

@@ -47,12 +47,14 @@ Layout LayoutOf(const mandel::ImageSurface& image) {
 // first is zeros).
 void FilterRow(const mandel::ImageSurface& image, std::int32_t y, std::uint8_t* out) {
   out[0] = 2;
-  for (std::int32_t x = 0; x < image.Width(); ++x) {
-    const std::uint32_t colour = image.Pixel(x, y);
-    const std::uint32_t above = y > 0 ? image.Pixel(x, y - 1) : 0;
-    std::uint8_t* rgb = out + 1 + std::size_t{3} * static_cast<std::size_t>(x);
+  const std::span<const std::uint32_t> row = image.Row(y);
+  const std::span<const std::uint32_t> above = y > 0 ? image.Row(y - 1) : row;
+  std::uint8_t* rgb = out + 1;
+  for (std::size_t x = 0; x < row.size(); ++x, rgb += 3) {
+    const std::uint32_t colour = row[x];
+    const std::uint32_t up = y > 0 ? above[x] : 0;
     for (int channel = 0; channel < 3; ++channel) {
-      rgb[channel] = static_cast<std::uint8_t>((colour >> (8 * channel)) - (above >> (8 * channel)));
+      rgb[channel] = static_cast<std::uint8_t>((colour >> (8 * channel)) - (up >> (8 * channel)));
     }
   }
 }
@@ -72,22 +74,31 @@ struct Deflater {
   z_stream stream{};
 };
 
-Band DeflateBand(const mandel::ImageSurface& image, const Layout& layout, std::int32_t index) {
+// The buffers of one thread, kept from band to band: fresh ones of a megabyte each would
+// come from the system every time, zeroed, and cost more than filtering the rows.
+struct Scratch {
+  std::vector<std::uint8_t> rows;    // the filtered rows of the band and those before it
+  std::vector<std::uint8_t> output;  // room for the band's deflated bytes
+};
+
+Band DeflateBand(const mandel::ImageSurface& image, const Layout& layout, std::int32_t index,
+                 Scratch& scratch) {
   const std::int32_t first = index * layout.bandRows;
   const std::int32_t end = std::min(first + layout.bandRows, image.Height());
   // The rows before the band that fill the dictionary.
   const std::int32_t primeRows = std::min<std::int32_t>(
       first, static_cast<std::int32_t>((kWindowBytes + layout.rowBytes - 1) / layout.rowBytes));
-  std::vector<std::uint8_t> data(static_cast<std::size_t>(end - first + primeRows) * layout.rowBytes);
+  std::vector<std::uint8_t>& rows = scratch.rows;
+  rows.resize(static_cast<std::size_t>(end - first + primeRows) * layout.rowBytes);
   for (std::int32_t y = first - primeRows; y < end; ++y) {
-    FilterRow(image, y, data.data() + static_cast<std::size_t>(y - first + primeRows) * layout.rowBytes);
+    FilterRow(image, y, rows.data() + static_cast<std::size_t>(y - first + primeRows) * layout.rowBytes);
   }
   const std::size_t primeBytes = static_cast<std::size_t>(primeRows) * layout.rowBytes;
   const std::size_t dictionaryBytes = std::min(primeBytes, kWindowBytes);
 
   Band band;
-  band.length = data.size() - primeBytes;
-  const Bytef* input = data.data() + primeBytes;
+  band.length = rows.size() - primeBytes;
+  const Bytef* input = rows.data() + primeBytes;
   band.adler = adler32(adler32(0, nullptr, 0), input, static_cast<uInt>(band.length));
 
   Deflater deflater;
@@ -100,19 +111,20 @@ Band DeflateBand(const mandel::ImageSurface& image, const Layout& layout, std::i
   // The last band ends the stream; the others end at a byte boundary with an empty stored
   // block, so that the next band's blocks can follow.
   const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
-  band.bytes.resize(deflateBound(&z, band.length) + 16);
+  std::vector<std::uint8_t>& output = scratch.output;
+  output.resize(std::max<std::size_t>(output.size(), deflateBound(&z, band.length) + 16));
   z.next_in = const_cast<Bytef*>(input);
   z.avail_in = static_cast<uInt>(band.length);
   for (;;) {
-    z.next_out = band.bytes.data() + z.total_out;
-    z.avail_out = static_cast<uInt>(band.bytes.size() - z.total_out);
+    z.next_out = output.data() + z.total_out;
+    z.avail_out = static_cast<uInt>(output.size() - z.total_out);
     const int status = deflate(&z, flush);
     if (status == Z_STREAM_ERROR) throw std::runtime_error("zlib: deflate failed");
     const bool done = last ? status == Z_STREAM_END : z.avail_out > 0;
     if (done) break;
-    band.bytes.resize(band.bytes.size() * 2);
+    output.resize(output.size() * 2);
   }
-  band.bytes.resize(z.total_out);
+  band.bytes.assign(output.begin(), output.begin() + static_cast<std::ptrdiff_t>(z.total_out));
   return band;
 }
 
@@ -167,6 +179,7 @@ class BandWorkers {
   std::size_t Place(std::int32_t index) const { return static_cast<std::size_t>(index) % ahead_; }
 
   void Work() {
+    Scratch scratch;
     std::unique_lock lock(mutex_);
     for (;;) {
       changed_.wait(lock, [&] {
@@ -176,7 +189,7 @@ class BandWorkers {
       const std::int32_t index = next_++;
       lock.unlock();
       try {
-        Band band = DeflateBand(image_, layout_, index);
+        Band band = DeflateBand(image_, layout_, index, scratch);
         lock.lock();
         slots_[Place(index)] = {std::move(band), true};
       } catch (...) {
@@ -210,9 +223,10 @@ bool DeflateRows(const mandel::ImageSurface& image, unsigned threads,
 
   std::optional<BandWorkers> workers;
   if (threads > 1) workers.emplace(image, layout, threads);
+  Scratch scratch;
   uLong adler = adler32(0, nullptr, 0);
   for (std::int32_t index = 0; index < layout.bands; ++index) {
-    Band band = workers ? workers->Take(index) : DeflateBand(image, layout, index);
+    Band band = workers ? workers->Take(index) : DeflateBand(image, layout, index, scratch);
     adler = adler32_combine(adler, band.adler, static_cast<z_off_t>(band.length));
     if (index == 0) {
       const std::array<std::uint8_t, 2> header = ZlibHeader();

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds the number-text fuzzers with clang (libFuzzer, ASan, UBSan) into build-fuzz and
+# Builds the number-text and view-chunk fuzzers with clang (libFuzzer, ASan, UBSan) into build-fuzz and
 # runs each for a bounded time, one after the other, each in one process.
 # Usage: fuzz/run.sh [seconds per target, default 60] [target ...]
 # Each target keeps what it learns in build-fuzz/corpus/<target> (the seeds in
@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(parse_int parse_real format_real)
+[ ${#targets[@]} -eq 0 ] && targets=(parse_int parse_real format_real view_chunk)
 
 # clang and its sanitizer and fuzzer runtimes, from Debian.
 missing=()
@@ -31,11 +31,14 @@ cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]/%/_fuzz}"
 failed=()
 for target in "${targets[@]}"; do
   max_len=4096
+  dict=fuzz/number_text.dict
   [ "$target" = format_real ] && max_len=10
+  # Up to a little more than the longest text the chunk's reader takes.
+  [ "$target" = view_chunk ] && max_len=5000 && dict=fuzz/view_chunk.dict
   mkdir -p "build-fuzz/corpus/$target" build-fuzz/artifacts
   echo "== $target: $seconds s"
   if ! "build-fuzz/${target}_fuzz" "build-fuzz/corpus/$target" "fuzz/corpus/$target" \
-      -dict=fuzz/number_text.dict -max_len="$max_len" -max_total_time="$seconds" \
+      -dict="$dict" -max_len="$max_len" -max_total_time="$seconds" \
       -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="build-fuzz/artifacts/$target-" 2>"build-fuzz/$target.log"; then
     failed+=("$target")

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The renderer's contract: status text, exit codes, the window's number texts, the PPM and
-# PNG it writes (also after a fault), and its progress on a terminal only.
+# PNG it writes (also after a fault), the poster's view (--from, --info) and the posters it
+# refuses, safe writes under signals, and its progress on a terminal only.
 # Usage: command_line_test.sh MANDEL_RENDER WORK_DIR
 set -uo pipefail
 render=$1
@@ -70,6 +71,82 @@ cmp -s "$dir/comma.ppm" "$dir/point.ppm" || fail "comma and point texts differ"
 expect 0 "finished  1024" -- "${default[@]}" -o "$dir/default.PNG"
 [ "$(od -An -tx1 -N8 "$dir/default.PNG" | tr -d ' ')" = "89504e470d0a1a0a" ] || fail "PNG signature"
 [ "$(od -An -tu1 -j16 -N8 "$dir/default.PNG" | tr -s ' ')" = " 0 0 2 100 0 0 2 100" ] || fail "PNG size"
+
+# The PNG carries its view in plain text, the same file for the same view on any number
+# of threads.
+grep -qx "center-x=0x0p+0" <(strings "$dir/default.PNG") || fail "no view chunk in the PNG"
+grep -qx "window-side-length=5,0" <(strings "$dir/default.PNG") || fail "no window side length"
+for t in 1 3; do
+  expect 0 "finished  1024" -- "${default[@]}" --threads $t -o "$dir/threads.png"
+  cmp -s "$dir/default.PNG" "$dir/threads.png" || fail "PNG with --threads $t"
+done
+
+# --info: the window's texts and the command line, which renders the same file again.
+info=$("$render" --info "$dir/default.PNG") || fail "--info of a poster"
+for line in "X +0,0" "Y +0,0" "Seitenlänge +5,0" "Iterationstiefe +1024" \
+    "Inkrement +red -4, green -4, blue 4" "precision +Extended Real"; do
+  grep -Eq "^  $line$" <<<"$info" || fail "--info has no line '$line': $info"
+done
+command=$(tail -n 1 <<<"$info")
+[[ $command == "  mandel-render --center-x 0x0p+0 --center-y 0x0p+0 --pixel-size 0x1.0c268bf0eaa1cp-7 "* ]] ||
+  fail "--info's command line: $command"
+# Run as printed, into another file, it writes the same bytes.
+command=${command/--output $dir\/default.PNG/--output $dir/info.png}
+eval "\"\$render\" ${command#*mandel-render }" >/dev/null
+cmp -s "$dir/default.PNG" "$dir/info.png" || fail "--info's command line renders another file"
+
+# --from: the poster's view, with any option given beside it overriding the poster's value.
+expect 0 "finished    40" -- --from "$dir/default.PNG" --depth 40 --precision double -o "$dir/from.png"
+for line in depth=40 precision=double width=611 "pixel-size=0x1.0c268bf0eaa1cp-7"; do
+  grep -qx "$line" <(strings "$dir/from.png") || fail "--from with overrides: no $line"
+done
+expect 1 "" -- --from "$dir/default.PNG" --info "$dir/default.PNG"
+expect 1 "" -- --info "$dir/default.PNG" --depth 4
+grep -q -- "--info excludes --depth" "$dir/stderr" || fail "--info beside --depth: $(cat "$dir/stderr")"
+expect 1 "" -- --center-y 0 --pixel-size 1 --width 4 --height 4
+grep -q -- "--center-x is required" "$dir/stderr" || fail "no --center-x: $(cat "$dir/stderr")"
+
+# Files that are not posters: a message that names the file and what is wrong, exit 1,
+# nothing written, for --from and for --info alike.
+head -c 100 "$dir/default.PNG" >"$dir/cut.png"
+: >"$dir/empty.png"
+cp "$dir/default.ppm" "$dir/ppm.png"
+cp "$dir/default.PNG" "$dir/flipped.png"
+offset=$(grep -abo "depth=1024" "$dir/default.PNG" | cut -d: -f1)
+printf '2' | dd of="$dir/flipped.png" bs=1 seek=$((offset + 6)) conv=notrunc status=none
+for bad in "missing.png:cannot read: No such file or directory" "empty.png:not a PNG file" \
+    "ppm.png:not a PNG file" "cut.png:damaged PNG: the file is cut short" \
+    "flipped.png:damaged PNG: tEXt: CRC error"; do
+  file=$dir/${bad%%:*}
+  rm -f "$dir/out.png"
+  expect 1 "" -- --from "$file" -o "$dir/out.png"
+  [ "$(cat "$dir/stderr")" = "mandel-render: $file: ${bad#*:}" ] ||
+    fail "--from ${bad%%:*}: $(cat "$dir/stderr")"
+  [ ! -e "$dir/out.png" ] || fail "--from ${bad%%:*} wrote a file"
+  expect 1 "" -- --info "$file"
+  [ "$(cat "$dir/stderr")" = "mandel-render: $file: ${bad#*:}" ] ||
+    fail "--info ${bad%%:*}: $(cat "$dir/stderr")"
+done
+
+# A signal during the render ends the process as usual (130, 143) and leaves an earlier
+# file of the output's name as it was, with no temporary file beside it. Job control on,
+# so that the background job does not ignore SIGINT as scripts' background jobs do.
+set -m
+for signal in INT:130 TERM:143; do
+  mkdir -p "$dir/signal"
+  rm -f "$dir/signal/"*
+  echo "the earlier file" >"$dir/signal/poster.png"
+  "$render" --center-x -0,5 --center-y 0,1 --side-length 3 --width 300 --height 300 \
+    --depth 65535 --pass reference -o "$dir/signal/poster.png" >/dev/null 2>&1 &
+  sleep 0.3
+  kill -"${signal%:*}" $!
+  wait $! 2>/dev/null
+  code=$?
+  [ "$code" -eq "${signal#*:}" ] || fail "SIG${signal%:*}: exit $code"
+  [ "$(cat "$dir/signal/poster.png")" = "the earlier file" ] || fail "SIG${signal%:*}: the earlier file is gone"
+  [ "$(ls -A "$dir/signal")" = "poster.png" ] || fail "SIG${signal%:*}: left $(ls -A "$dir/signal")"
+done
+set +m
 
 expect 0 "mandel-render 1.0.0" -- --version
 expect 0 "$("$render" --help)" -- --help

@@ -8,8 +8,8 @@
 // "key=value" line per entry, each ended by '\n', printable ASCII only:
 //
 //   format=1
-//   center-x=-0x1.7cbd1cb8da3c4p-1        exact, as C's "%a" writes a double
-//   center-y=0x1.0dfdd4b1dbda3p-3
+//   center-x=-0x1.7cbee43d63cbep-1        exact, as C's "%a" writes a double
+//   center-y=0x1.0dfabd5a9f5e6p-3
 //   pixel-size=0x1.ad7f29abcaf48p-24
 //   window-x=-0,7436438870371587          the window's texts for its fields X, Y and
 //   window-y=0,1318259042053988           Seitenlänge: the shortest decimal-comma texts

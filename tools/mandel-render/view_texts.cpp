@@ -76,7 +76,7 @@ std::string Text(Decimal d) {
   while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
   std::string text = d.negative ? "-" : "";
   if (d.digits == "0") return text + "0,0";
-  if (d.exponent >= -6 && d.exponent < 21) {
+  if (d.exponent >= -6 && d.exponent < 16) {
     if (d.exponent < 0) {
       return text + "0," + std::string(static_cast<std::size_t>(-d.exponent - 1), '0') + d.digits;
     }

@@ -1,0 +1,220 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The view chunk's text and the texts it is made of: exact hex floats, the window's
+// shortest decimal-comma texts, and the reader that refuses anything the writer does not
+// write.
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "checked_arith.h"
+#include "numtext.h"
+#include "view.h"
+#include "view_chunk.h"
+#include "view_texts.h"
+
+namespace {
+
+using mandel::PrecisionMode;
+
+bool SameBits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+TEST(HexText, WritesAsPercentAAndReadsOnlyThatSpelling) {
+  struct Case { double value; const char* text; };
+  const Case kCases[] = {
+      {0.0, "0x0p+0"},
+      {-0.0, "-0x0p+0"},
+      {1.0, "0x1p+0"},
+      {5.0 / 611, "0x1.0c268bf0eaa1cp-7"},
+      {-0.7436438870371587, "-0x1.7cbee43d63cbep-1"},
+      {DBL_MAX, "0x1.fffffffffffffp+1023"},
+      {std::numeric_limits<double>::denorm_min(), "0x0.0000000000001p-1022"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(HexText(c.value), c.text);
+    const std::optional<double> read = ParseHexText(c.text);
+    EXPECT_TRUE(read && SameBits(*read, c.value)) << c.text;
+  }
+  for (const char* text : {"", "-", "0x", "0x1p0", "0x1.0p+0", "0X1p+0", "+0x1p+0", "0x1p+0 ",
+                           " 0x1p+0", "0x-1p+0", "--0x1p+0", "0xinf", "0xnan", "1p+0", "0x1p+1024",
+                           "0x2p+0", "0x1.0c268bf0eaa1cp-7x"}) {
+    EXPECT_FALSE(ParseHexText(text)) << '"' << text << '"';
+  }
+}
+
+TEST(WindowTexts, AreTheShortestThatReadBackAsTheView) {
+  struct Case { double centre; const char* text; };
+  const Case kCentres[] = {
+      {0.0, "0,0"},
+      {-0.0, "-0,0"},
+      {-0.75, "-0,75"},
+      {0.1, "0,1"},
+      {-0.7436438870371587, "-0,7436438870371587"},
+      {1e-7, "1,0E-7"},
+      {1.5e-300, "1,5E-300"},
+      {123456.0, "123456,0"},
+      {1e21, "1,0E21"},
+      {DBL_MAX, "1,7976931348623157E308"},
+  };
+  for (const auto& c : kCentres) EXPECT_EQ(CentreText(c.centre), c.text);
+
+  struct Side { double pixelSize; std::int32_t width; const char* text; };
+  const Side kSides[] = {
+      {0x1.0c268bf0eaa1cp-7, 611, "5,0"},  // the window's start view
+      {1e-7, 1000, "0,0001"},
+      {-0.25 / 400, 400, "-0,25"},
+      {0.0, 611, "0,0"},
+  };
+  for (const auto& s : kSides) EXPECT_EQ(SideLengthText(s.pixelSize, s.width), s.text);
+  EXPECT_FALSE(SideLengthText(0.01, 0)) << "no side length over a width of 0";
+
+  // Any double: the window reads its text back to it, and the text has no more than the
+  // 17 significant digits that always suffice for a double.
+  std::mt19937_64 random(16);
+  for (int i = 0; i < 2000; ++i) {
+    double value = std::bit_cast<double>(random());
+    if (!std::isfinite(value)) continue;
+    const std::string centre = CentreText(value);
+    EXPECT_TRUE(SameBits(mandel::ToDouble(*mandel::ParseWholeReal(centre)), value)) << centre;
+    std::string digits;
+    for (const char c : centre.substr(0, centre.find('E'))) {
+      if (c >= '0' && c <= '9') digits += c;
+    }
+    digits.erase(0, digits.find_first_not_of('0'));
+    digits.erase(digits.find_last_not_of('0') + 1);
+    EXPECT_LE(digits.size(), 17u) << centre;
+
+    const double pixelSize = std::ldexp(std::fabs(value), -std::ilogb(value) - 20);
+    const std::int32_t width = static_cast<std::int32_t>(random() % 16383) + 1;
+    const std::optional<std::string> side = SideLengthText(pixelSize, width);
+    ASSERT_TRUE(side);
+    EXPECT_TRUE(SameBits(mandel::PixelSizeForSide(*mandel::ParseWholeReal(*side), width), pixelSize))
+        << *side << " over " << width;
+  }
+}
+
+PosterView View(double x, double y, double pixelSize, std::int32_t width, std::int32_t height,
+                PrecisionMode mode) {
+  PosterView view;
+  view.request = {x, y, pixelSize, 4096, {-4, -4, 4, 1, 1, 1, 255, 255, 0}, mode, {0, 0, width, height}};
+  return view;
+}
+
+TEST(ViewChunk, ReadsBackEveryViewItWrites) {
+  PosterView faulted = View(0, 1, 0, 4, 4, PrecisionMode::Single);
+  faulted.fault = mandel::FaultKind::FloatDivideByZero;
+  PosterView frame = View(-0.75, 0.1, 1e-5, 1919, 1079, PrecisionMode::Real48);
+  frame.film = "0123456789abcdefABCDEF";
+  frame.fault = mandel::FaultKind::IntOverflow;
+  PosterView extremes = View(-DBL_MAX, std::numeric_limits<double>::denorm_min(), -DBL_MAX / 16383,
+                             16383, 0, PrecisionMode::Double);
+  extremes.request.Colours = {INT32_MIN, INT32_MAX, 0, -1, 1, 2, 3, 4, 5};
+  extremes.request.MaxIter = 65535;
+  const PosterView kViews[] = {
+      View(0, 0, 0x1.0c268bf0eaa1cp-7, 611, 611, PrecisionMode::Extended),
+      View(-0.7436438870371587, 0.1318259042053988, 1e-10, 800, 600, PrecisionMode::Extended),
+      View(-0.0, -0.0, -1e-300, 1, 1, PrecisionMode::Single),
+      View(0.5, 0.5, 0.01, 0, 10, PrecisionMode::Double),  // no side length over a width of 0
+      faulted, frame, extremes,
+  };
+  for (const PosterView& view : kViews) {
+    const std::string text = FormatViewChunk(view);
+    EXPECT_LE(text.size(), kMaxViewChunkText);
+    EXPECT_TRUE(ParseViewChunk(text) == view) << text;
+  }
+}
+
+TEST(ViewChunk, WritesTheDocumentedText) {
+  PosterView view = View(-0.7436438870371587, 0.1318259042053988, 1e-7, 1000, 1000,
+                         PrecisionMode::Extended);
+  view.version = "1.0.0";
+  view.fault = mandel::FaultKind::Overflow;
+  EXPECT_EQ(FormatViewChunk(view),
+            "format=1\n"
+            "center-x=-0x1.7cbee43d63cbep-1\n"
+            "center-y=0x1.0dfabd5a9f5e6p-3\n"
+            "pixel-size=0x1.ad7f29abcaf48p-24\n"
+            "window-x=-0,7436438870371587\n"
+            "window-y=0,1318259042053988\n"
+            "window-side-length=0,0001\n"
+            "width=1000\n"
+            "height=1000\n"
+            "depth=4096\n"
+            "precision=extended\n"
+            "colours=-4,1,255,-4,1,255,4,1,0\n"
+            "version=1.0.0\n"
+            "fault=Floating point overflow\n");
+}
+
+TEST(ViewChunk, RefusesWhatItCannotWrite) {
+  PosterView infinite = View(INFINITY, 0, 1, 4, 4, PrecisionMode::Double);
+  PosterView tooWide = View(0, 0, 1, kMaxAreaSide + 1, 4, PrecisionMode::Double);
+  PosterView badFilm = View(0, 0, 1, 4, 4, PrecisionMode::Double);
+  badFilm.film = "with blank";
+  PosterView longFilm = badFilm;
+  longFilm.film = std::string(kMaxFilmFingerprint + 1, 'a');
+  PosterView badVersion = badFilm;
+  badVersion.film.reset();
+  badVersion.version = "1.0\n";
+  for (const PosterView& view : {infinite, tooWide, badFilm, longFilm, badVersion}) {
+    EXPECT_THROW(FormatViewChunk(view), ViewChunkError);
+  }
+}
+
+TEST(ViewChunk, RefusesDamagedAndHostileTexts) {
+  const std::string good = FormatViewChunk(View(-0.75, 0.1, 1e-5, 640, 480, PrecisionMode::Real48));
+  // `good` with the first occurrence of `from` replaced by `to`.
+  const auto edited = [&good](const std::string& from, const std::string& to) {
+    std::string text = good;
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return text.replace(at, from.size(), to);
+  };
+  struct Case { const char* what; std::string text; };
+  const Case kCases[] = {
+      {"empty", ""},
+      {"no line end", good.substr(0, good.size() - 1)},
+      {"cut short", good.substr(0, good.size() / 2)},
+      {"a missing key", edited("depth=4096\n", "")},
+      {"a key twice", good + "depth=4096\n"},
+      {"an unknown format", edited("format=1", "format=2")},
+      {"no format", edited("format=1\n", "")},
+      {"a decimal centre", edited("center-x=-0x1.8p-1", "center-x=-0,75")},
+      {"a damaged hex digit", edited("center-x=-0x1.8p-1", "center-x=-0x1.9p-1")},
+      {"a window text of another view", edited("window-y=0,1", "window-y=0,2")},
+      {"a window side of another size", edited("window-side-length=0,0064", "window-side-length=0,0065")},
+      {"a width out of range", edited("width=640", "width=16384")},
+      {"a width with a sign", edited("width=640", "width=+640")},
+      {"a width with a leading zero", edited("width=640", "width=0640")},
+      {"a negative depth", edited("depth=4096", "depth=-1")},
+      {"a depth beyond 16 bits", edited("depth=4096", "depth=65536")},
+      {"eight colours", edited("colours=-4,1,255,", "colours=1,255,")},
+      {"ten colours", edited("colours=-4,", "colours=-4,-4,")},
+      {"a colour beyond 32 bits", edited("colours=-4,", "colours=2147483648,")},
+      {"an empty colour", edited("colours=-4,1,", "colours=-4,,")},
+      {"an unknown precision", edited("precision=real48", "precision=quad")},
+      {"an unknown fault", good + "fault=Stack overflow\n"},
+      {"a film with a blank", good + "film=ab cd\n"},
+      {"a side over a width of 0", edited("width=640", "width=0")},
+      {"a blank in a key", edited("depth=", "depth =")},
+      {"no '='", edited("depth=4096", "depth 4096")},
+      {"a tab", edited("depth=4096", "depth=\t4096")},
+      {"a byte beyond ASCII", edited("version=", "version=\xE4")},
+      {"a zero byte", edited("version=", std::string("version=\0", 9))},
+      {"a carriage return", edited("\n", "\r\n")},
+      {"too long", good + "comment=" + std::string(kMaxViewChunkText, 'x') + "\n"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_THROW(ParseViewChunk(c.text), ViewChunkError) << c.what;
+  }
+  // Keys a later version may add are passed over.
+  EXPECT_TRUE(ParseViewChunk(good + "comment=a later version's key\n") == ParseViewChunk(good));
+}
+
+}  // namespace

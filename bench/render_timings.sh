@@ -10,12 +10,16 @@
 # cost per round against the bare loops, the compiler's and the hand-scheduled one (the
 # least a round of one orbit takes on this machine), from mandel-kernel-timing: the
 # single-orbit kernel, and the render pass's row kernel per orbit and round. Last, the
-# window against the headless pass, from mandel-window-timing. The best of several runs is
-# taken because other work on the machine only ever slows a run down.
+# window against the headless pass, from mandel-window-timing. Then a 6000 x 6000 poster of
+# the default view as a PNG: its pass, the writing of the file against the pass, and the
+# sizes of the PNGs of the default and boundary views (also against the mandel-render of
+# another build, BEFORE, to compare writers). The best of several runs is taken because
+# other work on the machine only ever slows a run down.
 #
-# Then a zoom film against the same frames rendered as posters, one process each.
+# Last, a zoom film against the same frames rendered as posters, one process each.
 #
-# Usage: bench/render_timings.sh [BUILD_DIR] [RUNS] [FILM_RUNS]   (defaults: build, 5, 1)
+# Usage: [BEFORE=OTHER_BUILD_DIR] bench/render_timings.sh [BUILD_DIR] [RUNS] [FILM_RUNS]
+#        (defaults: build, 5, 1)
 # Timings mean something only on an otherwise idle machine: the load is printed before
 # and after.
 set -euo pipefail
@@ -91,6 +95,62 @@ done
 echo
 "$kernel" 300
 
+# The window from pressing "Redraw" to "finished" against the headless pass of the same
+# view, views (a) and (b), when the window is built (on Qt's offscreen platform unless
+# QT_QPA_PLATFORM says otherwise).
+if [[ -x $build/mandel-window-timing ]]; then
+  for depth in 1024 65535; do
+    echo
+    QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$build/mandel-window-timing" "$depth" \
+      $((runs * 4)) 2>/dev/null
+  done
+fi
+# The poster: the write's time is the process's time beyond its pass with the file written,
+# less the same without a file (the start and exit of the process, the picture's memory),
+# the best of RUNS each, the builds taking turns.
+echo
+echo "poster 6000 x 6000, default view, depth 1024, PNG"
+poster=(--center-x 0 --center-y 0 --side-length 5 --width 5999 --height 5999 --depth 1024)
+builds=("$render")
+[[ -n ${BEFORE:-} ]] && builds+=("$BEFORE/mandel-render")
+declare -A pass_best write_best bare_best
+for ((i = 0; i < runs; i++)); do
+  for program in "${builds[@]}"; do
+    run "$program" "${poster[@]}" --output "$work/poster.png"
+    written=$((wall - pass))
+    [[ -z ${write_best[$program]:-} ]] || ((written < write_best[$program])) && write_best[$program]=$written
+    [[ -z ${pass_best[$program]:-} ]] || ((pass < pass_best[$program])) && pass_best[$program]=$pass
+    run "$program" "${poster[@]}"
+    bare=$((wall - pass))
+    [[ -z ${bare_best[$program]:-} ]] || ((bare < bare_best[$program])) && bare_best[$program]=$bare
+  done
+done
+printf '%-40s %10s %10s %8s\n' mandel-render "pass ms" "write ms" "of pass"
+for program in "${builds[@]}"; do
+  awk -v b="$program" -v p="${pass_best[$program]}" -v w="$((write_best[$program] - bare_best[$program]))" \
+    'BEGIN { printf "%-40s %10.1f %10.1f %7.2fx\n", b, p / 1000, w / 1000, w / p }'
+done
+echo
+echo "PNG sizes in bytes"
+sizes=(
+  "a  default 611|${default[*]} --depth 1024"
+  "c  boundary 611|${boundary[*]} --depth 4096"
+  "default 6000|${poster[*]}"
+  "boundary 6000|--center-x -0.7436438870371587 --center-y 0.1318259042053988 --pixel-size 1e-7 --width 5999 --height 5999 --depth 4096"
+)
+printf '%-18s %14s' view "$build"
+[[ -n ${BEFORE:-} ]] && printf ' %14s' "BEFORE"
+echo
+for entry in "${sizes[@]}"; do
+  read -r -a args <<<"${entry#*|}"
+  printf '%-18s' "${entry%%|*}"
+  for program in "${builds[@]}"; do
+    "$program" "${args[@]}" --output "$work/size.png" >/dev/null
+    printf ' %14d' "$(stat -c %s "$work/size.png")"
+  done
+  echo
+done
+
 # The film: 611 x 611, 120 frames from the window's start view into view (c)'s centre at
 # its pixel size and depth, made by one process (mandel-render film), against the same
 # frames rendered as posters by the command lines --list prints, a process each, into PNG
@@ -125,15 +185,4 @@ done
 awk -v f="$film_best" -v p="$posters_best" -v s="$same" \
   'BEGIN { printf "\nfilm of 120 frames: %.1f s, %.2f frames per second; the same frames as posters: %.1f s; film / posters %.2fx, pictures %s\n",
            f / 1e6, 120e6 / f, p / 1e6, f / p, s }'
-
-# The window from pressing "Redraw" to "finished" against the headless pass of the same
-# view, views (a) and (b), when the window is built (on Qt's offscreen platform unless
-# QT_QPA_PLATFORM says otherwise).
-if [[ -x $build/mandel-window-timing ]]; then
-  for depth in 1024 65535; do
-    echo
-    QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$build/mandel-window-timing" "$depth" \
-      $((runs * 4)) 2>/dev/null
-  done
-fi
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A view found in the window, as a poster: the texts of the window's fields, pasted as
 // they stand into mandel-render's command line with the drawing area's size, give a PNG
-// whose pixels are the window's picture, one for one.
+// whose pixels are the window's picture, one for one. And back: the texts that
+// `mandel-render --info` prints for a poster, typed into the window, give the poster's
+// picture.
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -43,6 +47,31 @@ QStringList PosterArguments(const TMandel& w, const QString& output) {
           "--width",       QString::number(area.Width),
           "--height",      QString::number(area.Height),
           "-o",            output};
+}
+
+// The texts of `mandel-render --info`, by caption ("X", "Seitenlänge", "Inkrement", ...).
+QMap<QString, QString> InfoTexts(const QString& output) {
+  QMap<QString, QString> texts;
+  for (const QString& line : output.split('\n')) {
+    if (!line.startsWith("  ") || line.startsWith("  mandel-render")) continue;
+    const QStringList parts = line.trimmed().split(QRegularExpression("  +"));
+    if (parts.size() == 2) texts[parts[0]] = parts[1];
+  }
+  return texts;
+}
+
+// "red -4, green -4, blue 4" as the three numbers.
+QStringList ColourTexts(const QString& line) {
+  QStringList numbers;
+  for (const QString& part : line.split(", ")) numbers << part.section(' ', 1);
+  return numbers;
+}
+
+QString Run(const QStringList& arguments) {
+  QProcess render;
+  render.start(QStringLiteral(MANDEL_RENDER), arguments);
+  if (!render.waitForFinished(300000) || render.exitCode() != 0) return {};
+  return QString::fromUtf8(render.readAllStandardOutput());
 }
 
 }  // namespace
@@ -131,6 +160,74 @@ class PosterTest : public QObject {
     QCOMPARE(picture.format() == QImage::Format_Invalid, false);
     const mandel::AreaGeometry a = w.Area();
     const QImage shown = w.Picture().copy(a.Left, a.Top, a.Width + 1, a.Height + 1);
+    QCOMPARE(picture.size(), shown.size());
+    QVERIFY(picture.convertToFormat(QImage::Format_RGB32) == shown);
+  }
+
+  void theInfoTypedIntoTheWindowGivesThePoster_data() {
+    QTest::addColumn<QString>("x");
+    QTest::addColumn<QString>("y");
+    QTest::addColumn<QString>("pixelSize");
+    QTest::addColumn<QString>("depth");
+    QTest::addColumn<QString>("precision");
+    QTest::addColumn<QString>("colours");
+    // Centres and sizes that no short decimal gives. In the deepest, a pixel is a few units
+    // in the last place of the centre: a centre off by one of them is another picture, and
+    // Y needs 17 digits, one more than the window's own display keeps.
+    QTest::newRow("deep, extended") << "-0x1.7cbee43d63cbfp-1" << "0x1.0dfabd5a9f5e7p-3"
+                                    << "0x1.3p-49" << "3000" << "extended" << "-4,1,255,-4,1,255,4,1,0";
+    QTest::newRow("seahorses, double") << "-0x1.7f9db22d0e560p-1" << "-0x1.9a6b50b0f27bbp-4"
+                                       << "0x1.5555555555555p-19" << "900" << "double"
+                                       << "12,3,7,-5,2,100,1,1,0";
+    QTest::newRow("turned, real48") << "-0x1.4p+0" << "0x1p-5" << "-0x1.999999999999ap-11"
+                                    << "250" << "real48" << "-4,1,255,-4,1,255,4,1,0";
+    QTest::newRow("coarse, single") << "-0x1.8p-1" << "0x1.999999999999ap-4" << "0x1.47ae147ae147bp-8"
+                                    << "700" << "single" << "8,1,0,-4,2,255,4,1,60";
+  }
+  void theInfoTypedIntoTheWindowGivesThePoster() {
+    QFETCH(QString, x);
+    QFETCH(QString, y);
+    QFETCH(QString, pixelSize);
+    QFETCH(QString, depth);
+    QFETCH(QString, precision);
+    QFETCH(QString, colours);
+
+    window_ = std::make_unique<TMandel>();
+    TMandel& w = *window_;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    const mandel::AreaGeometry area = w.Area();
+
+    QTemporaryDir dir;
+    const QString poster = dir.filePath("poster.png");
+    QVERIFY(!Run({"--center-x", x, "--center-y", y, "--pixel-size", pixelSize, "--depth", depth,
+                  "--precision", precision, "--colours", colours, "--width",
+                  QString::number(area.Width), "--height", QString::number(area.Height), "-o",
+                  poster}).isEmpty());
+    const QMap<QString, QString> texts = InfoTexts(Run({"--info", poster}));
+
+    Type(w.EditX, texts.value("X"));
+    Type(w.EditY, texts.value("Y"));
+    Type(w.EditLen, texts.value("Seitenlänge"));
+    Type(w.EditIteration, texts.value("Iterationstiefe"));
+    const QList<QList<TSpinEdit*>> fields = {
+        {w.RedStepEdit, w.GreenStepEdit, w.BlueStepEdit},
+        {w.RedIntEdit, w.GreenIntEdit, w.BlueIntEdit},
+        {w.RedOffsetEdit, w.GreenOffsetEdit, w.BlueOffsetEdit}};
+    const QStringList captions = {"Inkrement", "Schritt", "Offset"};
+    for (int row = 0; row < 3; ++row) {
+      const QStringList numbers = ColourTexts(texts.value(captions[row]));
+      QCOMPARE(numbers.size(), 3);
+      for (int channel = 0; channel < 3; ++channel) Type(fields[row][channel], numbers[channel]);
+    }
+    for (QRadioButton* radio : w.findChildren<QRadioButton*>()) {
+      if (radio->text().trimmed() == texts.value("precision")) QTest::mouseClick(radio, Qt::LeftButton);
+    }
+    QTest::mouseClick(w.StartButton, Qt::LeftButton);
+    QVERIFY(w.Status->text().startsWith("finished "));
+
+    const QImage picture(poster);
+    const QImage shown = w.Picture().copy(area.Left, area.Top, area.Width + 1, area.Height + 1);
     QCOMPARE(picture.size(), shown.size());
     QVERIFY(picture.convertToFormat(QImage::Format_RGB32) == shown);
   }

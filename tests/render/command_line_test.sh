@@ -204,6 +204,11 @@ expect 2 "" -- --center-x 0 --center-y 1 --pixel-size 0 --width 4 --height 4 \
   --output "$dir/fault.ppm"
 [ "$(cat "$dir/stderr")" = "Floating point division by zero" ] || fail "fault text: $(cat "$dir/stderr")"
 [ "$(pixel "$dir/fault.ppm" 0 0)" = "ffffff" ] || fail "unpainted pixel is not white"
+# A PNG records the fault in its view, and its view renders the same partial picture again.
+expect 2 "" -- --center-x 0 --center-y 1 --pixel-size 0 --width 4 --height 4 -o "$dir/fault.png"
+grep -qx "fault=Floating point division by zero" <(strings "$dir/fault.png") || fail "no fault in the view"
+expect 2 "" -- --from "$dir/fault.png" -o "$dir/fault-again.png"
+cmp -s "$dir/fault.png" "$dir/fault-again.png" || fail "a faulted poster's view renders another file"
 # Single precision: FLT_MAX plus six units overflows at column 6 of the axis row 5.
 expect 2 "" -- --center-x 0x1.fffffep127 --center-y 0 --pixel-size 0x1p104 --width 10 \
   --height 10 --precision single --output "$dir/fault.ppm"

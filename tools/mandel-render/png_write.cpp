@@ -30,7 +30,7 @@ bool WriteChunk(std::FILE* file, const char (&type)[5], std::span<const std::uin
   std::vector<std::uint8_t> tail;
   PutBigEndian(tail, static_cast<std::uint32_t>(crc));
   return std::fwrite(head.data(), 1, head.size(), file) == head.size() &&
-         std::fwrite(data.data(), 1, data.size(), file) == data.size() &&
+         (data.empty() || std::fwrite(data.data(), 1, data.size(), file) == data.size()) &&
          std::fwrite(tail.data(), 1, tail.size(), file) == tail.size();
 }
 

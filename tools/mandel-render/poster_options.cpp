@@ -27,8 +27,10 @@ constexpr const char* kDescription =
     "the texts of the window's X, Y, Seitenlänge and Iterationstiefe, its colours and\n"
     "precision, and its drawing area's size as W and H, the picture is the window's.\n"
     "Exit codes: 0 the pass finished (status text on stdout); 1 a mistake on the\n"
-    "command line or an output file that cannot be written; 2 an arithmetic fault\n"
-    "ended the pass (its description on stderr, the partial picture still written).\n";
+    "command line, a poster (--from, --info) that cannot be read or an output file\n"
+    "that cannot be written; 2 an arithmetic fault ended the pass (its description on\n"
+    "stderr, the partial picture still written, the fault recorded in a PNG's view);\n"
+    "130 or 143 after Ctrl-C or SIGTERM, with no half-written file left behind.\n";
 
 }  // namespace
 

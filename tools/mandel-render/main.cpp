@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // mandel-render: runs the window's render pass headless and writes the picture as a PNG
-// or PPM poster. The options and exit codes: mandel-render --help.
+// or PPM poster; `mandel-render film` makes a zoom film (film.h). The options and exit
+// codes: mandel-render --help, mandel-render film --help.
 #include <unistd.h>
 
 #include <chrono>

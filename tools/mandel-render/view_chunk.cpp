@@ -7,9 +7,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "checked_arith.h"
-#include "numtext.h"
-#include "view.h"
 #include "view_texts.h"
 
 namespace {
@@ -49,22 +46,18 @@ std::array<std::int32_t*, 9> ColourFields(mandel::ColourParams& k) {
           &k.GreenOffset, &k.BlueStep, &k.BlueInt, &k.BlueOffset};
 }
 
-bool IsFingerprint(std::string_view text) {
-  if (text.empty() || text.size() > kMaxFilmFingerprint) return false;
+// A text of 1 to `maxSize` letters, digits and characters of `others`.
+bool IsWord(std::string_view text, std::size_t maxSize, std::string_view others) {
+  if (text.empty() || text.size() > maxSize) return false;
   for (const char c : text) {
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
+    const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!alnum && others.find(c) == std::string_view::npos) return false;
   }
   return true;
 }
 
-bool IsVersion(std::string_view text) {
-  if (text.empty() || text.size() > kMaxVersion) return false;
-  for (const char c : text) {
-    const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    if (!alnum && c != '.' && c != '+' && c != '~' && c != '-') return false;
-  }
-  return true;
-}
+bool IsFingerprint(std::string_view text) { return IsWord(text, kMaxFilmFingerprint, ""); }
+bool IsVersion(std::string_view text) { return IsWord(text, kMaxVersion, ".+~-"); }
 
 // A whole number from `min` to `max` written as std::to_string writes it: no sign but a
 // '-', no leading zeros, no blanks.
@@ -85,18 +78,8 @@ double ReadHex(Key key, std::string_view text) {
   return *value;
 }
 
-// A window text read as the window reads it, and then as `read` derives the view's value
-// from it; that value must be `want`.
-template <typename Read>
-void CheckWindowText(Key key, std::string_view text, double want, Read read) {
-  bool same = false;
-  try {
-    const std::optional<long double> value = mandel::ParseWholeReal(text);
-    same = value && std::bit_cast<std::uint64_t>(read(*value)) == std::bit_cast<std::uint64_t>(want);
-  } catch (const mandel::ArithmeticFault&) {
-    // beyond the range: not the same
-  }
-  if (!same) {
+void CheckWindowText(Key key, std::string_view text, bool readsBack, double want) {
+  if (!readsBack) {
     Refuse(std::string(kKeys[key]) + " " + Quoted(text) + " does not read as " + HexText(want));
   }
 }
@@ -160,7 +143,7 @@ std::string FormatViewChunk(const PosterView& view) {
   for (const std::int32_t side : {r.Area.Width, r.Area.Height}) {
     if (side < 0 || side > kMaxAreaSide) Refuse("a drawing area side beyond 0.." + std::to_string(kMaxAreaSide));
   }
-  if (!PrecisionOfName(PrecisionName(r.Mode))) Refuse("a precision without a name");
+  if (PrecisionName(r.Mode).empty()) Refuse("a precision without a name");
   if (!IsVersion(view.version)) Refuse("version " + Quoted(view.version) + " is not a version");
   if (view.film && !IsFingerprint(*view.film)) {
     Refuse("film " + Quoted(*view.film) + " is not a fingerprint");
@@ -239,16 +222,14 @@ PosterView ParseViewChunk(std::string_view text) {
     if (!IsFingerprint(*view.film)) Refuse("film " + Quoted(*view.film) + " is not a fingerprint");
   }
 
-  const auto centre = [](long double value) { return mandel::ToDouble(value); };
-  CheckWindowText(kWindowX, required(kWindowX), r.CenterX, centre);
-  CheckWindowText(kWindowY, required(kWindowY), r.CenterY, centre);
+  const std::string_view x = required(kWindowX), y = required(kWindowY);
+  CheckWindowText(kWindowX, x, ReadsAsCentre(x, r.CenterX), r.CenterX);
+  CheckWindowText(kWindowY, y, ReadsAsCentre(y, r.CenterY), r.CenterY);
   if (r.Area.Width == 0) {
     if (values[kWindowSide]) Refuse("a window-side-length over a width of 0");
   } else {
-    const std::int32_t width = r.Area.Width;
-    CheckWindowText(kWindowSide, required(kWindowSide), r.PixelSize, [width](long double side) {
-      return mandel::PixelSizeForSide(side, width);
-    });
+    const std::string_view side = required(kWindowSide);
+    CheckWindowText(kWindowSide, side, ReadsAsPixelSize(side, r.PixelSize, r.Area.Width), r.PixelSize);
   }
   return view;
 }

@@ -94,20 +94,28 @@ std::string Text(Decimal d) {
 // decimal is tried first and then its two neighbours, which may lie within the accepted
 // interval when the nearest does not (`value` need not be in its middle). At 21 digits
 // the text reads as `value` itself.
-std::string Shortest(long double value, const std::function<bool(long double)>& readsBack) {
+std::string Shortest(long double value, const std::function<bool(const std::string&)>& readsBack) {
   for (int count = 1; count <= 21; ++count) {
     const Decimal nearest = Rounded(value, count);
     for (const Decimal& d : {nearest, Neighbour(nearest, 1), Neighbour(nearest, -1)}) {
       const std::string text = Text(d);
-      try {
-        const std::optional<long double> read = mandel::ParseWholeReal(text);
-        if (read && readsBack(*read)) return text;
-      } catch (const mandel::ArithmeticFault&) {
-        // beyond the range: not this text
-      }
+      if (readsBack(text)) return text;
     }
   }
   return Text(Rounded(value, 21));
+}
+
+// The text read as the window reads its fields, then turned into the view's value by
+// `derive`; nullopt where either step faults or the text is not a number.
+template <typename Derive>
+std::optional<double> WindowReading(std::string_view text, Derive derive) {
+  try {
+    const std::optional<long double> value = mandel::ParseWholeReal(text);
+    if (value) return derive(*value);
+  } catch (const mandel::ArithmeticFault&) {
+    // beyond the range: no reading
+  }
+  return std::nullopt;
 }
 
 struct NamedPrecision {
@@ -151,18 +159,29 @@ std::optional<double> ParseHexText(std::string_view text) {
   return value;
 }
 
-std::string CentreText(double centre) {
-  return Shortest(centre, [centre](long double read) {
-    return SameBits(mandel::ToDouble(read), centre);
+bool ReadsAsCentre(std::string_view text, double centre) {
+  const std::optional<double> read =
+      WindowReading(text, [](long double value) { return mandel::ToDouble(value); });
+  return read && SameBits(*read, centre);
+}
+
+bool ReadsAsPixelSize(std::string_view text, double pixelSize, std::int32_t areaWidth) {
+  const std::optional<double> read = WindowReading(text, [areaWidth](long double side) {
+    return mandel::PixelSizeForSide(side, areaWidth);
   });
+  return read && SameBits(*read, pixelSize);
+}
+
+std::string CentreText(double centre) {
+  return Shortest(centre, [centre](const std::string& text) { return ReadsAsCentre(text, centre); });
 }
 
 std::optional<std::string> SideLengthText(double pixelSize, std::int32_t areaWidth) {
   if (areaWidth == 0) return std::nullopt;
   // The side as the window shows it after a drag: the area's width in pixels of this size.
   const long double side = mandel::Mul(areaWidth, pixelSize);
-  return Shortest(side, [pixelSize, areaWidth](long double read) {
-    return SameBits(mandel::PixelSizeForSide(read, areaWidth), pixelSize);
+  return Shortest(side, [pixelSize, areaWidth](const std::string& text) {
+    return ReadsAsPixelSize(text, pixelSize, areaWidth);
   });
 }
 
@@ -170,7 +189,7 @@ std::string_view PrecisionName(mandel::PrecisionMode mode) {
   for (const auto& p : kPrecisionNames) {
     if (p.mode == mode) return p.name;
   }
-  return "?";
+  return {};
 }
 
 std::optional<mandel::PrecisionMode> PrecisionOfName(std::string_view name) {

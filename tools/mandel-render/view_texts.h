@@ -17,6 +17,13 @@ std::string HexText(double value);
 // "0X1p+0"); nullopt for any other text.
 std::optional<double> ParseHexText(std::string_view text);
 
+// Whether the window, reading `text` in its X or Y field (ParseReal, then rounded to a
+// double), gets `centre`.
+bool ReadsAsCentre(std::string_view text, double centre);
+// Whether the window, reading `text` in its Seitenlänge field, derives `pixelSize` over a
+// drawing area `areaWidth` pixels wide (PixelSizeForSide).
+bool ReadsAsPixelSize(std::string_view text, double pixelSize, std::int32_t areaWidth);
+
 // The shortest text with a decimal comma from which the window's X or Y field reads
 // `centre` again (ParseReal, then rounded to a double): "-0,7436438870371587", "0,0",
 // "1,5E-20". At most 21 significant digits, which always suffice.
@@ -28,7 +35,8 @@ std::string CentreText(double centre);
 std::optional<std::string> SideLengthText(double pixelSize, std::int32_t areaWidth);
 
 // "single", "real48", "double", "extended": the names of the precisions on the command
-// line and in the view chunk; nullopt for any other text.
+// line and in the view chunk (empty for a value outside the enumeration); nullopt for any
+// other text.
 std::string_view PrecisionName(mandel::PrecisionMode mode);
 std::optional<mandel::PrecisionMode> PrecisionOfName(std::string_view name);
 

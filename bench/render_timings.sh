@@ -16,13 +16,16 @@
 # another build, BEFORE, to compare writers). The best of several runs is taken because
 # other work on the machine only ever slows a run down.
 #
-# Usage: [BEFORE=OTHER_BUILD_DIR] bench/render_timings.sh [BUILD_DIR] [RUNS]
-#        (defaults: build, 5)
+# Last, a zoom film against the same frames rendered as posters, one process each.
+#
+# Usage: [BEFORE=OTHER_BUILD_DIR] bench/render_timings.sh [BUILD_DIR] [RUNS] [FILM_RUNS]
+#        (defaults: build, 5, 1)
 # Timings mean something only on an otherwise idle machine: the load is printed before
 # and after.
 set -euo pipefail
 build=${1:-build}
 runs=${2:-5}
+film_runs=${3:-1}
 render=$build/mandel-render
 kernel=$build/mandel-kernel-timing
 work=$(mktemp -d)
@@ -113,4 +116,39 @@ for entry in "${sizes[@]}"; do
   done
   echo
 done
+
+# The film: 611 x 611, 120 frames from the window's start view into view (c)'s centre at
+# its pixel size and depth, made by one process (mandel-render film), against the same
+# frames rendered as posters by the command lines --list prints, a process each, into PNG
+# files as the film's are; the two take turns, the best of FILM_RUNS runs each. The goal:
+# the film costs no more than its frames, at most 1.0x.
+film=(film --center-x -0.7436438870371587 --center-y 0.1318259042053988 --pixel-size 1e-7
+      --depth 4096 "${area[@]}" --frames 120)
+"$render" "${film[@]}" -o "$work/posters" --list >"$work/frames"
+film_best=0 posters_best=0
+for ((i = 0; i < film_runs; i++)); do
+  rm -rf "$work/film" "$work/posters"
+  mkdir "$work/posters"
+  start=${EPOCHREALTIME//[!0-9]/}
+  "$render" "${film[@]}" -o "$work/film" 2>/dev/null
+  end=${EPOCHREALTIME//[!0-9]/}
+  ((film_best == 0 || end - start < film_best)) && film_best=$((end - start))
+  start=${EPOCHREALTIME//[!0-9]/}
+  while read -r _ line; do
+    read -r -a args <<<"$line"
+    "$render" "${args[@]}" >/dev/null
+  done <"$work/frames"
+  end=${EPOCHREALTIME//[!0-9]/}
+  ((posters_best == 0 || end - start < posters_best)) && posters_best=$((end - start))
+done
+# The pictures: a film's frame differs from its poster only in its view chunk, which also
+# names the film; from the first picture data chunk on the files are the same.
+pictures() { tail -c +"$(grep -obUa IDAT "$1" | head -n1 | cut -d: -f1)" "$1"; }
+same=identical
+for f in "$work"/posters/frame-*.png; do
+  cmp -s <(pictures "$f") <(pictures "$work/film/${f##*/}") || same=DIFFERENT
+done
+awk -v f="$film_best" -v p="$posters_best" -v s="$same" \
+  'BEGIN { printf "\nfilm of 120 frames: %.1f s, %.2f frames per second; the same frames as posters: %.1f s; film / posters %.2fx, pictures %s\n",
+           f / 1e6, 120e6 / f, p / 1e6, f / p, s }'
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

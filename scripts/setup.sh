@@ -17,6 +17,7 @@ packages=(
   desktop-file-utils appstream     # validators of the desktop entry and metadata
   help2man                         # mandel-render's manual page, made from its --help
   build-essential dpkg-dev debhelper lintian  # the Debian package, and Debian's check of it
+  ffmpeg parallel                  # films: their video; their shares run at once in the tests
 )
 
 missing=()

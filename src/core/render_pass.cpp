@@ -124,29 +124,61 @@ std::string FormatCount(std::int32_t value, std::int32_t width) {
   return digits;
 }
 
+namespace {
+
+// Ends the pass of `workers` however DrawMandel leaves it, a fault included.
+class PassOfWorkers {
+ public:
+  PassOfWorkers(RowWorkers& workers, const RenderRequest& request, const RowPlan& plan,
+                const ColumnCoords& columns)
+      : workers_(workers) {
+    workers_.BeginPass(request, plan, columns);
+  }
+  ~PassOfWorkers() { workers_.EndPass(); }
+  PassOfWorkers(const PassOfWorkers&) = delete;
+  PassOfWorkers& operator=(const PassOfWorkers&) = delete;
+
+ private:
+  RowWorkers& workers_;
+};
+
+std::string FinalStatus(std::uint16_t largest) { return "finished " + FormatCount(largest, 5); }
+
+}  // namespace
+
 std::string DrawMandel(const RenderRequest& request, PixelSurface& surface, unsigned threads) {
+  const RowPlan plan = PlanRows(request.CenterY, request.PixelSize, request.Area.Height);
+  if (threads == 0) threads = std::max(std::thread::hardware_concurrency(), 1u);
+  threads = std::min(threads, static_cast<unsigned>(std::max(plan.Count, 1)));
+  if (threads > 1) {
+    RowWorkers workers(threads);
+    return DrawMandel(request, surface, workers);
+  }
+  const ColumnCoords columns = FormColumns(request);
+  ColourTable colours(request);
+  std::vector<std::uint32_t> rowColours;
+  std::uint16_t largest = 0;
+  ComputedRow row;
+  for (std::int32_t i = 0; i < plan.Count; ++i) {
+    ComputeRow(request, columns, plan.Row(i), row);
+    largest = std::max(largest, CommitRow(request, plan, row, colours, rowColours, surface));
+  }
+  return FinalStatus(largest);
+}
+
+std::string DrawMandel(const RenderRequest& request, PixelSurface& surface, RowWorkers& workers) {
   const RowPlan plan = PlanRows(request.CenterY, request.PixelSize, request.Area.Height);
   const ColumnCoords columns = FormColumns(request);
   ColourTable colours(request);
-  if (threads == 0) threads = std::max(std::thread::hardware_concurrency(), 1u);
-  threads = std::min(threads, static_cast<unsigned>(std::max(plan.Count, 1)));
   std::vector<std::uint32_t> rowColours;
   std::uint16_t largest = 0;
-  if (threads == 1) {
-    ComputedRow row;
-    for (std::int32_t i = 0; i < plan.Count; ++i) {
-      ComputeRow(request, columns, plan.Row(i), row);
-      largest = std::max(largest, CommitRow(request, plan, row, colours, rowColours, surface));
-    }
-  } else {
-    RowWorkers workers(request, plan, columns, threads);
-    for (std::int32_t i = 0; i < plan.Count; ++i) {
-      largest = std::max(largest, CommitRow(request, plan, workers.Take(i), colours, rowColours,
-                                            surface));
-      workers.Release(i);
-    }
+  const PassOfWorkers pass(workers, request, plan, columns);
+  for (std::int32_t i = 0; i < plan.Count; ++i) {
+    largest = std::max(largest, CommitRow(request, plan, workers.Take(i), colours, rowColours,
+                                          surface));
+    workers.Release(i);
   }
-  return "finished " + FormatCount(largest, 5);
+  return FinalStatus(largest);
 }
 
 }  // namespace mandel

@@ -18,16 +18,8 @@ static_assert(kRowsPerWake <= kRowsAheadPerWorker);
 
 }  // namespace
 
-RowWorkers::RowWorkers(const RenderRequest& request, const RowPlan& plan,
-                       const ColumnCoords& columns, unsigned threads)
-    : request_(request),
-      plan_(plan),
-      columns_(columns),
-      rows_(std::max(threads, 1u) * kRowsAheadPerWorker),
-      done_(rows_.size(), false),
-      end_(plan.Count) {
-  // Every buffer is grown to the width here, so that computing a row allocates nothing.
-  for (ComputedRow& row : rows_) row.Counts.reserve(columns.X.size());
+RowWorkers::RowWorkers(unsigned threads)
+    : rows_(std::max(threads, 1u) * kRowsAheadPerWorker), done_(rows_.size(), false) {
   try {
     for (unsigned i = 0; i < std::max(threads, 1u); ++i) threads_.emplace_back([this] { Work(); });
   } catch (...) {
@@ -48,19 +40,47 @@ void RowWorkers::Stop() {
   threads_.clear();
 }
 
+void RowWorkers::BeginPass(const RenderRequest& request, const RowPlan& plan,
+                           const ColumnCoords& columns) {
+  {
+    const std::lock_guard lock(mutex_);
+    request_ = &request;
+    plan_ = &plan;
+    columns_ = &columns;
+    // Every buffer is grown to the width here, so that computing a row allocates nothing.
+    for (ComputedRow& row : rows_) row.Counts.reserve(columns.X.size());
+    std::fill(done_.begin(), done_.end(), false);
+    next_ = 0;
+    released_ = 0;
+    end_ = plan.Count;
+  }
+  slotFree_.notify_all();
+}
+
+void RowWorkers::EndPass() noexcept {
+  std::unique_lock lock(mutex_);
+  end_ = next_;
+  idle_.wait(lock, [this] { return busy_ == 0; });
+}
+
 void RowWorkers::Work() {
   std::unique_lock lock(mutex_);
   for (;;) {
     slotFree_.wait(lock, [this] {
-      return cancelled_ || next_ >= end_ ||
-             next_ - released_ < static_cast<std::int32_t>(rows_.size());
+      return cancelled_ ||
+             (next_ < end_ && next_ - released_ < static_cast<std::int32_t>(rows_.size()));
     });
-    if (cancelled_ || next_ >= end_) return;
+    if (cancelled_) return;
     const std::int32_t index = next_++;
     ComputedRow& row = rows_[Slot(index)];
+    const RenderRequest& request = *request_;
+    const ColumnCoords& columns = *columns_;
+    const std::int32_t planRow = plan_->Row(index);
+    ++busy_;
     lock.unlock();
-    ComputeRow(request_, columns_, plan_.Row(index), row);
+    ComputeRow(request, columns, planRow, row);
     lock.lock();
+    --busy_;
     done_[Slot(index)] = true;
     if (row.Fault && index + 1 < end_) {
       // The commit of this row throws, so no later row is ever taken.
@@ -68,6 +88,7 @@ void RowWorkers::Work() {
       slotFree_.notify_all();
     }
     if (awaitedFirst_ >= 0 && AllDone(awaitedFirst_, awaitedLast_)) rowDone_.notify_one();
+    if (busy_ == 0) idle_.notify_one();
   }
 }
 

@@ -17,6 +17,7 @@
 #include "fractal.h"
 #include "image_surface.h"
 #include "render_pass.h"
+#include "row_workers.h"
 
 namespace mandel {
 namespace {
@@ -389,15 +390,19 @@ TEST(DrawMandel, AnyThreadCountMatchesTheStraightPass) {
       {"row coordinate, after many rows",
        View(0, kNearFltMax, 0x1p104, 60, 100, 16, PrecisionMode::Single), FaultKind::Overflow},
   };
+  // Workers kept from one pass to the next, through the faults that end passes early.
+  RowWorkers kept(3);
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
     Outcome want;
     RunPass(want, [&](PixelSurface& s) { return DrawMandelReference(c.request, s); });
     EXPECT_EQ(want.fault, c.fault);
-    for (const unsigned threads : {1u, 2u, 3u, 8u}) {
-      SCOPED_TRACE(threads);
+    for (const unsigned threads : {1u, 2u, 3u, 8u, 0u}) {
+      SCOPED_TRACE(threads == 0 ? "kept workers" : std::to_string(threads) + " threads");
       Outcome got;
-      RunPass(got, [&](PixelSurface& s) { return DrawMandel(c.request, s, threads); });
+      RunPass(got, [&](PixelSurface& s) {
+        return threads == 0 ? DrawMandel(c.request, s, kept) : DrawMandel(c.request, s, threads);
+      });
       EXPECT_EQ(got.status, want.status);
       EXPECT_EQ(got.fault, want.fault);
       EXPECT_EQ(got.surface.rowEnds, want.surface.rowEnds);

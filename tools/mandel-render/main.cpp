@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // mandel-render: runs the window's render pass headless and writes the picture as a PNG
-// or PPM poster. The options and exit codes: mandel-render --help.
+// or PPM poster; `mandel-render film` makes a zoom film (film.h). The options and exit
+// codes: mandel-render --help, mandel-render film --help.
 #include <unistd.h>
 
 #include <chrono>
@@ -8,8 +9,10 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "fault.h"
+#include "film.h"
 #include "fractal.h"
 #include "image_surface.h"
 #include "picture_file.h"
@@ -38,6 +41,7 @@ int PrintInfo(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "film") return RunFilm(argc - 1, argv + 1);
   PosterOptions options;
   if (const std::optional<int> exitCode = ReadCommandLine(argc, argv, options)) return *exitCode;
   if (!options.info.empty()) return PrintInfo(options.info);

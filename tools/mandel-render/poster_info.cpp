@@ -25,15 +25,6 @@ std::string Line(const std::string& caption, const std::string& value) {
   return "  " + caption + std::string(kColumn > shown ? kColumn - shown : 1, ' ') + value + '\n';
 }
 
-std::string ForShell(const std::string& text) {
-  const bool plain = !text.empty() && text.find_first_not_of(
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_./,+-") == std::string::npos;
-  if (plain) return text;
-  std::string quoted = "'";
-  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
 std::string Colours(std::int32_t red, std::int32_t green, std::int32_t blue) {
   return "red " + std::to_string(red) + ", green " + std::to_string(green) + ", blue " +
          std::to_string(blue);
@@ -64,11 +55,23 @@ std::string PosterInfo(const PosterView& view, const std::string& path) {
   }
   if (view.film) text += Line("film", *view.film);
   text += Line("written by", "mandel-render " + view.version);
-  text += "The command line that renders it:\n  mandel-render --center-x " + HexText(r.CenterX) +
-          " --center-y " + HexText(r.CenterY) + " --pixel-size " + HexText(r.PixelSize) +
-          " --width " + std::to_string(r.Area.Width) + " --height " +
-          std::to_string(r.Area.Height) + " --depth " + std::to_string(r.MaxIter) +
-          " --precision " + std::string(PrecisionName(r.Mode)) + " --colours " +
-          ColoursText(r.Colours) + " --output " + ForShell(path) + '\n';
+  text += "The command line that renders it:\n  " + PosterCommand(r, path) + '\n';
   return text;
+}
+
+std::string PosterCommand(const mandel::RenderRequest& r, const std::string& path) {
+  return "mandel-render --center-x " + HexText(r.CenterX) + " --center-y " + HexText(r.CenterY) +
+         " --pixel-size " + HexText(r.PixelSize) + " --width " + std::to_string(r.Area.Width) +
+         " --height " + std::to_string(r.Area.Height) + " --depth " + std::to_string(r.MaxIter) +
+         " --precision " + std::string(PrecisionName(r.Mode)) + " --colours " +
+         ColoursText(r.Colours) + " --output " + ForShell(path);
+}
+
+std::string ForShell(const std::string& text) {
+  const bool plain = !text.empty() && text.find_first_not_of(
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_./,+-") == std::string::npos;
+  if (plain) return text;
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
 }

@@ -1,14 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "progress_line.h"
 
-#include <string>
+#include <utility>
 
 namespace {
 
 // A render that ends within this time shows no line at all.
 constexpr std::chrono::milliseconds kInterval(250);
 
-std::string Duration(std::chrono::steady_clock::duration d) {
+}  // namespace
+
+ProgressClock::duration TimeLeft(std::int32_t pictures, std::int32_t finished,
+                                 ProgressClock::duration finishedTime,
+                                 ProgressClock::duration pictureElapsed, std::int32_t rowsDone,
+                                 std::int32_t rows) {
+  const ProgressClock::duration picture = pictureElapsed * rows / rowsDone;
+  const ProgressClock::duration perPicture = finished > 0 ? finishedTime / finished : picture;
+  return picture - pictureElapsed + perPicture * (pictures - finished - 1);
+}
+
+std::string ShownDuration(ProgressClock::duration d) {
   const long seconds = static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(d).count());
   char text[32];
   if (seconds >= 3600) {
@@ -19,10 +30,13 @@ std::string Duration(std::chrono::steady_clock::duration d) {
   return text;
 }
 
-}  // namespace
+ProgressLine::ProgressLine(std::int32_t pictures, std::FILE* terminal)
+    : pictures_(pictures), terminal_(terminal) {}
 
 ProgressLine::ProgressLine(mandel::PixelSurface& picture, std::int32_t rows, std::FILE* terminal)
-    : picture_(picture), rows_(rows), terminal_(terminal) {}
+    : ProgressLine(1, terminal) {
+  Begin(picture, rows, "");
+}
 
 ProgressLine::~ProgressLine() {
   // Back to the start of the line and clear it: what follows (the status on stdout, a
@@ -30,27 +44,36 @@ ProgressLine::~ProgressLine() {
   if (lineShown_) std::fputs("\r\033[K", terminal_);
 }
 
+void ProgressLine::Begin(mandel::PixelSurface& picture, std::int32_t rows, std::string label) {
+  ++finished_;
+  pictureStart_ = ProgressClock::now();
+  picture_ = &picture;
+  rows_ = rows;
+  done_ = 0;
+  label_ = std::move(label);
+}
+
 void ProgressLine::SetPixel(std::int32_t x, std::int32_t y, std::uint32_t colour) {
-  picture_.SetPixel(x, y, colour);
+  picture_->SetPixel(x, y, colour);
 }
 
 void ProgressLine::SetPixels(std::int32_t x, std::int32_t y, const std::uint32_t* colours,
                              std::int32_t count) {
-  picture_.SetPixels(x, y, colours, count);
+  picture_->SetPixels(x, y, colours, count);
 }
 
-void ProgressLine::InvertPixel(std::int32_t x, std::int32_t y) { picture_.InvertPixel(x, y); }
+void ProgressLine::InvertPixel(std::int32_t x, std::int32_t y) { picture_->InvertPixel(x, y); }
 
 void ProgressLine::RowPainted() {
   ++done_;
-  const Clock::time_point now = Clock::now();
+  const ProgressClock::time_point now = ProgressClock::now();
   if (now - shown_ < kInterval) return;
   shown_ = now;
-  const Clock::duration elapsed = now - start_;
-  // The rows left at the pace so far.
-  const Clock::duration left = elapsed * (rows_ - done_) / done_;
-  std::fprintf(terminal_, "\rmandel-render: %d of %d rows, %s elapsed, about %s left\033[K",
-               done_, rows_, Duration(elapsed).c_str(), Duration(left).c_str());
+  const ProgressClock::duration left =
+      TimeLeft(pictures_, finished_, pictureStart_ - start_, now - pictureStart_, done_, rows_);
+  std::fprintf(terminal_, "\rmandel-render: %s%d of %d rows, %s elapsed, about %s left\033[K",
+               label_.c_str(), done_, rows_, ShownDuration(now - start_).c_str(),
+               ShownDuration(left).c_str());
   std::fflush(terminal_);
   lineShown_ = true;
 }

@@ -1,21 +1,48 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A long render's progress on the terminal: one line on standard error, rewritten in
-// place at most four times a second and erased when the pass ends, for example
-// "mandel-render: 120 of 307 rows, 0:05 elapsed, about 0:08 left". The rows are those
-// the pass computes; each brings its mirror row with it.
+// place at most four times a second and erased when the run ends, for example
+// "mandel-render: 120 of 307 rows, 0:05 elapsed, about 0:08 left" for a poster, and
+// "mandel-render: frame 41 (3 of 40), 120 of 307 rows, 1:05 elapsed, about 5:08 left"
+// for the frames of a film. The rows are those the pass computes; each brings its mirror
+// row with it.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "pixel_surface.h"
 
-// Passes every pixel on to `picture` and counts the rows as the pass paints them.
+using ProgressClock = std::chrono::steady_clock;
+
+// The time a run of `pictures` pictures still needs, from this run's own pace: the
+// picture being painted goes on at its pace so far (`rowsDone` of `rows` after
+// `pictureElapsed`), and each picture after it takes as long as those finished in this
+// run took on average (`finished` of them in `finishedTime`), or, before the first is
+// finished, as long as this one is to take.
+ProgressClock::duration TimeLeft(std::int32_t pictures, std::int32_t finished,
+                                 ProgressClock::duration finishedTime,
+                                 ProgressClock::duration pictureElapsed, std::int32_t rowsDone,
+                                 std::int32_t rows);
+
+// "0:05", "12:34", "1:02:03".
+std::string ShownDuration(ProgressClock::duration d);
+
+// Passes every pixel on to the picture being painted and counts its rows.
 class ProgressLine : public mandel::PixelSurface {
  public:
+  // A run of `pictures` pictures, each begun by Begin.
+  ProgressLine(std::int32_t pictures, std::FILE* terminal);
+  // A poster: one picture, begun at once.
   ProgressLine(mandel::PixelSurface& picture, std::int32_t rows, std::FILE* terminal);
   ~ProgressLine() override;  // erases the line, if one was shown
+  ProgressLine(const ProgressLine&) = delete;
+  ProgressLine& operator=(const ProgressLine&) = delete;
+
+  // The next picture, `rows` rows into `picture`, its line led by `label` ("frame 41
+  // (3 of 40), "). The one before it is finished.
+  void Begin(mandel::PixelSurface& picture, std::int32_t rows, std::string label);
 
   void SetPixel(std::int32_t x, std::int32_t y, std::uint32_t colour) override;
   void SetPixels(std::int32_t x, std::int32_t y, const std::uint32_t* colours,
@@ -24,13 +51,15 @@ class ProgressLine : public mandel::PixelSurface {
   void RowPainted() override;
 
  private:
-  using Clock = std::chrono::steady_clock;
-
-  mandel::PixelSurface& picture_;
-  const std::int32_t rows_;
+  const std::int32_t pictures_;
   std::FILE* const terminal_;
-  std::int32_t done_ = 0;
-  const Clock::time_point start_ = Clock::now();
-  Clock::time_point shown_ = start_;
+  const ProgressClock::time_point start_ = ProgressClock::now();
+  ProgressClock::time_point shown_ = start_;
   bool lineShown_ = false;
+  std::int32_t finished_ = -1;  // pictures finished before the current one
+  ProgressClock::time_point pictureStart_ = start_;
+  mandel::PixelSurface* picture_ = nullptr;
+  std::int32_t rows_ = 0;
+  std::int32_t done_ = 0;
+  std::string label_;
 };

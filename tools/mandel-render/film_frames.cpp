@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "film_frames.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "picture_file.h"
+#include "view_texts.h"
+
+namespace {
+
+// FNV-1a over 64 bits: a fixed, well-known hash of a few lines, the same on any machine.
+std::uint64_t Fnv1a(const std::string& text) {
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  for (const char c : text) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001b3ULL;
+  }
+  return hash;
+}
+
+std::string ViewText(const mandel::FilmView& v) {
+  return HexText(v.CenterX) + ' ' + HexText(v.CenterY) + ' ' + HexText(v.PixelSize) + ' ' +
+         std::to_string(v.Depth);
+}
+
+}  // namespace
+
+std::string FilmFingerprint(const FilmOptions& film) {
+  const mandel::RenderRequest& look = film.look;
+  const std::string text = "mandel-film 1\nstart " + ViewText(film.start) + "\nend " +
+                           ViewText(film.end) + "\nframes " + std::to_string(film.frames) +
+                           "\nsize " + std::to_string(look.Area.Width) + ' ' +
+                           std::to_string(look.Area.Height) + "\nprecision " +
+                           std::string(PrecisionName(look.Mode)) + "\ncolours " +
+                           ColoursText(look.Colours) + '\n';
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(Fnv1a(text)));
+  return hex;
+}
+
+std::string FramePath(const std::string& folder, std::int32_t index) {
+  char name[32];
+  std::snprintf(name, sizeof name, "frame-%05d.png", static_cast<int>(index));
+  return folder + '/' + name;
+}
+
+std::vector<std::int32_t> FramesOfRun(const FilmOptions& film) {
+  std::vector<std::int32_t> frames;
+  for (std::int32_t i = film.first; i <= film.last; ++i) {
+    if (i % film.shards == film.shard) frames.push_back(i);
+  }
+  return frames;
+}
+
+PosterView FrameView(const FilmOptions& film, std::int32_t index, const std::string& fingerprint) {
+  const mandel::FilmView v = mandel::FrameView(film.start, film.end, film.frames, index);
+  PosterView view;
+  view.request = film.look;
+  view.request.CenterX = v.CenterX;
+  view.request.CenterY = v.CenterY;
+  view.request.PixelSize = v.PixelSize;
+  view.request.MaxIter = v.Depth;
+  view.film = fingerprint;
+  return view;
+}
+
+std::optional<KeptFrame> FindKeptFrame(const std::string& path, const PosterView& want) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return std::nullopt;
+  try {
+    const PosterPicture poster = ReadWholePng(path);
+    PosterView expected = want;
+    expected.fault = poster.view.fault;
+    if (!(poster.view == expected)) return std::nullopt;
+    return KeptFrame{poster.view.fault};
+  } catch (const PictureFileError&) {
+    return std::nullopt;
+  }
+}

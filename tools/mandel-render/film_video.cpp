@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "film_video.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "poster_info.h"
+#include "safe_write.h"
+
+extern char** environ;
+
+namespace {
+
+// The temporary file that safe_write.h gives the video, as ffmpeg's output: the child's
+// descriptor 3, opened again by ffmpeg under this name (a regular file, so ffmpeg can
+// seek in it to finish the container).
+constexpr int kOutputDescriptor = 3;
+constexpr const char* kOutputName = "/dev/fd/3";
+
+std::string FpsText(long double fps) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.15Lg", fps);
+  return text;
+}
+
+std::string CommandText(const std::vector<std::string>& command) {
+  std::string text;
+  for (const std::string& word : command) {
+    if (!text.empty()) text += ' ';
+    text += ForShell(word);
+  }
+  return text;
+}
+
+// Runs the command with the file's descriptor as its descriptor 3 and waits for it.
+// Returns its exit status; throws VideoError when it cannot be started.
+int Run(const std::vector<std::string>& command, int fd, const std::string& later) {
+  std::vector<char*> argv;
+  for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  // Also where fd is 3 already: dup2 onto itself clears the close-on-exec flag.
+  posix_spawn_file_actions_adddup2(&actions, fd, kOutputDescriptor);
+  pid_t child = 0;
+  const int error = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error == ENOENT) {
+    throw VideoError(
+        "no video: the program ffmpeg is not installed. Install Debian's package ffmpeg\n"
+        "(sudo apt install ffmpeg), then make the video from the frames with:\n  " + later);
+  }
+  if (error != 0) {
+    throw VideoError(std::string("no video: cannot run ffmpeg: ") + std::strerror(error));
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) throw VideoError(std::string("no video: ") + std::strerror(errno));
+  }
+  return status;
+}
+
+}  // namespace
+
+std::optional<std::string> FormatOfVideo(std::string_view path) {
+  struct Ending { std::string_view ending, format; };
+  constexpr Ending kEndings[] = {{".mp4", "mp4"}, {".mkv", "matroska"}, {".mov", "mov"}};
+  for (const Ending& e : kEndings) {
+    if (path.size() < e.ending.size()) continue;
+    const std::string_view tail = path.substr(path.size() - e.ending.size());
+    if (std::equal(tail.begin(), tail.end(), e.ending.begin(), [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) == b;
+        })) {
+      return std::string(e.format);
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> VideoCommand(const std::string& folder, long double fps,
+                                      const std::string& output, const std::string& format) {
+  std::vector<std::string> command = {
+      "ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y",
+      "-framerate", FpsText(fps), "-start_number", "0", "-i", folder + "/frame-%05d.png",
+      "-vf", "crop=trunc(iw/2)*2:trunc(ih/2)*2", "-c:v", "libx264", "-pix_fmt", "yuv420p"};
+  // The index at the front of the file, so that a player can start before it has it all.
+  if (format != "matroska") command.insert(command.end(), {"-movflags", "+faststart"});
+  command.insert(command.end(), {"-f", format, output});
+  return command;
+}
+
+void EncodeVideo(const std::string& folder, long double fps, const std::string& path) {
+  const std::string format = FormatOfVideo(path).value_or("mp4");
+  const std::string later = CommandText(VideoCommand(folder, fps, path, format));
+  WriteFileSafely(path, [&](std::FILE* file) {
+    const int status = Run(VideoCommand(folder, fps, kOutputName, format), fileno(file), later);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+    throw VideoError("no video: ffmpeg failed (" +
+                     (WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
+                                        : std::string("ended by a signal")) +
+                     "); the command was:\n  " + later);
+  });
+}

@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The command-line options that give a view, shared by a poster's command line and a
+// film's: reals read as the window reads them or as hex floats, whole numbers within
+// their ranges, and a view given by options, by a poster, or by both.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "fractal.h"
+#include "view_chunk.h"
+
+inline constexpr long kMaxThreads = 256;
+
+// Ends the reading of the command line with a message that names the option.
+[[noreturn]] void Refuse(const std::string& option, const std::string& why);
+
+// A real as the window reads it, in extended precision, or a hex float (exact); refused
+// when it is not a finite number.
+long double ReadReal(const std::string& option, const std::string& text);
+// Stored as the window stores its view: the extended value rounded once to a double.
+double ReadDouble(const std::string& option, const std::string& text);
+long ReadInteger(const std::string& option, const std::string& text, long min, long max);
+
+// The options whose value is read by `read` as soon as CLI11 has it.
+CLI::Option* AddOption(CLI::App& app, const std::string& name, const std::string& value,
+                       const std::string& help, std::function<void(const std::string&)> read);
+
+// An option whose value is a whole number from `min` to `max`, stored in `target`.
+template <typename Integer>
+CLI::Option* AddInteger(CLI::App& app, const std::string& name, const std::string& value,
+                        const std::string& help, long min, long max,
+                        std::optional<Integer>& target) {
+  const std::string range = " (" + std::to_string(min) + ".." + std::to_string(max) + ")";
+  return AddOption(app, name, value, help + range, [name, min, max, &target](const std::string& v) {
+    target = static_cast<Integer>(ReadInteger(name, v, min, max));
+  });
+}
+
+// The view's options as given on the command line; what is not given comes from a
+// poster or from the defaults.
+struct GivenView {
+  std::optional<double> centerX, centerY, pixelSize;
+  std::optional<long double> sideLength;
+  std::optional<std::int32_t> width, height;
+  std::optional<std::uint16_t> depth;
+  std::optional<mandel::PrecisionMode> mode;
+  std::optional<mandel::ColourParams> colours;
+};
+
+// --center-x, --center-y, --pixel-size, --side-length, --width, --height, --depth,
+// --precision and --colours, read into `given`.
+void AddViewOptions(CLI::App& app, GivenView& given);
+
+// The view of the options, over that of `poster` where there is one, else over the
+// window's defaults (then the centre, width, height and a size are required). With a new
+// width and no size given, the poster's side length is kept: the picture covers the
+// same part of the plane. Throws CLI::ParseError for what is missing or refused.
+mandel::RenderRequest Combine(const GivenView& given, const std::optional<PosterView>& poster);

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "escape_asm.h"
 #include "escape_orbit.h"
 #include "fractal.h"
 
@@ -75,16 +76,16 @@ std::uint16_t FinishOrbit(long double cr, long double ci, const OrbitState& stat
       "1:\n\t"
       "add $1, %[n]\n\t"
       "fld %%st(2)\n\t"             // cr, diff, twoZrZi, cr, ci, savedDiff, 4
-      "fadd %%st(1), %%st\n\t"      // zrA = cr + diff
+      "fadd %%st(1), %%st\n\t"      // zrSq = cr + diff
       "fxch %%st(1)\n\t"
-      "fadd %%st(3), %%st\n\t"      // zrB = diff + cr: zrB, zrA, twoZrZi, cr, ...
-      "fadd %%st(0), %%st\n\t"      // twoZr = zrB + zrB
-      "fxch %%st(2)\n\t"            // twoZrZi, zrA, twoZr, cr, ...
+      "fadd %%st(3), %%st\n\t"      // zrTwice = diff + cr: zrTwice, zrSq, twoZrZi, cr, ...
+      "fadd %%st(0), %%st\n\t"      // twoZr = zrTwice + zrTwice
+      "fxch %%st(2)\n\t"            // twoZrZi, zrSq, twoZr, cr, ...
       "fadd %%st(4), %%st\n\t"      // zi = twoZrZi + ci
-      "fmul %%st, %%st(2)\n\t"      // zi, zrA, twoZrZi = twoZr * zi, cr, ...
+      "fmul %%st, %%st(2)\n\t"      // zi, zrSq, twoZrZi = twoZr * zi, cr, ...
       "fmul %%st(0), %%st\n\t"      // zi2 = zi * zi
       "fxch %%st(1)\n\t"
-      "fmul %%st(0), %%st\n\t"      // zr2 = zrA * zrA: zr2, zi2, twoZrZi, cr, ...
+      "fmul %%st(0), %%st\n\t"      // zr2 = zrSq * zrSq: zr2, zi2, twoZrZi, cr, ...
       "fld %%st(1)\n\t"
       "fadd %%st(1), %%st\n\t"      // s = zi2 + zr2
       "fcomip %%st(7), %%st\n\t"    // s >= 4?
@@ -106,13 +107,7 @@ std::uint16_t FinishOrbit(long double cr, long double ci, const OrbitState& stat
       "2:\n\t"
       "cmp %[nextSave], %[n]\n\t"
       "jne 1b\n\t"
-      "mov %[n], %[window]\n\t"     // the saved state moves on: nextSave = n + max(16, n / 8)
-      "shr $3, %[window]\n\t"
-      "cmp $16, %[window]\n\t"
-      "jae 4f\n\t"
-      "mov $16, %[window]\n"
-      "4:\n\t"
-      "add %[n], %[window]\n\t"
+      MANDEL_ASM_NEXT_SAVE("%[n]", "%[window]")  // the saved state moves on
       "mov %[window], %[nextSave]\n\t"
       "fst %%st(4)\n\t"             // savedDiff = diff
       "fld %%st(1)\n\t"

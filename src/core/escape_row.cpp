@@ -34,9 +34,14 @@
 // Every arithmetic instruction is one of the reference's operations, rounded once to the
 // 64-bit significand, in the reference's order; additions and multiplications take their
 // operands in either order, and zr * 2 is formed as zr + zr, all exact as in EscapeCount.
+// The subtraction is not commutative, and its order rests on a quirk of the assembler: in
+// AT&T syntax, fsub and fsubr with st(i) as destination are assembled with their operands
+// reversed, so `fsubp %st, %st(i)` stores st(0) - st(i) in st(i) (Intel's fsubrp st(i), st)
+// and pops. With zr2 on top and zi2 at st(i) that is the diff zr2 - zi2, not zi2 - zr2.
 #include <cstddef>
 #include <cstdint>
 
+#include "escape_asm.h"
 #include "escape_orbit.h"
 #include "fractal.h"
 
@@ -106,13 +111,7 @@ static_assert(offsetof(OrbitSlot, SavedDiff) == 0 && offsetof(OrbitSlot, SavedTw
   "fstpt " SAVED_DIFF(X) "\n\t"                                                       \
   "fld %%st(" T ")\n\t"                                                               \
   "fstpt " SAVED_TWO_ZR_ZI(X) "\n\t"                                                  \
-  "mov %[n" #X "], %k[tmp]\n\t"           /* nextSave = n + max(16, n / 8) */         \
-  "shr $3, %k[tmp]\n\t"                                                               \
-  "cmp $16, %k[tmp]\n\t"                                                              \
-  "jae " LABEL(8, X) "f\n\t"                                                          \
-  "mov $16, %k[tmp]\n"                                                                \
-  LABEL(8, X) ":\n\t"                                                                 \
-  "add %[n" #X "], %k[tmp]\n\t"                                                       \
+  MANDEL_ASM_NEXT_SAVE("%[n" #X "]", "%k[tmp]")                                        \
   "mov %k[tmp], " NEXT_SAVE(X) "\n\t"                                                 \
   "jmp " LABEL(3, X) "b\n"                                                            \
   LABEL(7, X) ":\n\t"                     /* the count of the pixel at p */           \
@@ -173,38 +172,38 @@ void EscapeCountRow(std::span<const long double> cr, long double ci, std::uint16
       "add $1, %[nA]\n\t"
       "fldt (%[pA])\n\t"
       "fld %%st(0)\n\t"           // cr, cr, dA, tA, dB, tB, ci, 4
-      "fadd %%st(2), %%st\n\t"    // zrA = cr + dA
+      "fadd %%st(2), %%st\n\t"    // zrSq = cr + dA
       "fxch %%st(2)\n\t"
-      "faddp %%st, %%st(1)\n\t"   // zrB = cr + dA: zrB, zrA, tA, dB, tB, ci, 4
-      "fadd %%st(0), %%st\n\t"    // twoZr = zrB + zrB
+      "faddp %%st, %%st(1)\n\t"   // zrTwice = cr + dA: zrTwice, zrSq, tA, dB, tB, ci, 4
+      "fadd %%st(0), %%st\n\t"    // twoZr = zrTwice + zrTwice
       "fxch %%st(2)\n\t"
       "fadd %%st(5), %%st\n\t"    // zi = tA + ci
-      "fmul %%st, %%st(2)\n\t"    // zi, zrA, tA = twoZr * zi, dB, ...
+      "fmul %%st, %%st(2)\n\t"    // zi, zrSq, tA = twoZr * zi, dB, ...
       "fmul %%st(0), %%st\n\t"    // zi2 = zi * zi
       "fxch %%st(1)\n\t"
-      "fmul %%st(0), %%st\n\t"    // zr2 = zrA * zrA: zr2, zi2, tA, dB, tB, ci, 4
+      "fmul %%st(0), %%st\n\t"    // zr2 = zrSq * zrSq: zr2, zi2, tA, dB, tB, ci, 4
       "fld %%st(1)\n\t"
       "fadd %%st(1), %%st\n\t"    // s = zi2 + zr2
       "fcomip %%st(7), %%st\n\t"  // s >= 4?
-      "fsubp %%st, %%st(1)\n\t"   // dA = zr2 - zi2, popping zr2: dA, tA, dB, tB, ci, 4
+      "fsubp %%st, %%st(1)\n\t"   // dA = st - st(1) = zr2 - zi2, pop: dA, tA, dB, tB, ci, 4
       TESTS(A)
       "add $1, %[nB]\n\t"
       "fldt (%[pB])\n\t"
       "fld %%st(0)\n\t"           // cr, cr, dA, tA, dB, tB, ci, 4
-      "fadd %%st(4), %%st\n\t"    // zrA = cr + dB
+      "fadd %%st(4), %%st\n\t"    // zrSq = cr + dB
       "fxch %%st(4)\n\t"
-      "faddp %%st, %%st(1)\n\t"   // zrB = cr + dB: zrB, dA, tA, zrA, tB, ci, 4
-      "fadd %%st(0), %%st\n\t"    // twoZr = zrB + zrB
+      "faddp %%st, %%st(1)\n\t"   // zrTwice = cr + dB: zrTwice, dA, tA, zrSq, tB, ci, 4
+      "fadd %%st(0), %%st\n\t"    // twoZr = zrTwice + zrTwice
       "fxch %%st(4)\n\t"
       "fadd %%st(5), %%st\n\t"    // zi = tB + ci
-      "fmul %%st, %%st(4)\n\t"    // zi, dA, tA, zrA, tB = twoZr * zi, ci, 4
+      "fmul %%st, %%st(4)\n\t"    // zi, dA, tA, zrSq, tB = twoZr * zi, ci, 4
       "fmul %%st(0), %%st\n\t"    // zi2 = zi * zi
       "fxch %%st(3)\n\t"
-      "fmul %%st(0), %%st\n\t"    // zr2 = zrA * zrA: zr2, dA, tA, zi2, tB, ci, 4
+      "fmul %%st(0), %%st\n\t"    // zr2 = zrSq * zrSq: zr2, dA, tA, zi2, tB, ci, 4
       "fld %%st(3)\n\t"
       "fadd %%st(1), %%st\n\t"    // s = zi2 + zr2
       "fcomip %%st(7), %%st\n\t"  // s >= 4?
-      "fsubp %%st, %%st(3)\n\t"   // dB = zr2 - zi2, popping zr2: dA, tA, dB, tB, ci, 4
+      "fsubp %%st, %%st(3)\n\t"   // dB = st - st(3) = zr2 - zi2, pop: dA, tA, dB, tB, ci, 4
       TESTS(B)
       "jmp 1b\n"
       ORBIT_EXITS(A, B, "0", "1", "1", "2", "2", "3",

@@ -57,7 +57,7 @@ std::uint16_t EscapeCountReference(long double cr, long double ci, std::uint16_t
 // commutative, and zr * 2 is formed as zr + zr, which is exact as well. The x87 stack
 // is left empty, as it was found.
 std::uint16_t FinishOrbit(long double cr, long double ci, const OrbitState& state,
-                          std::uint16_t depth) {
+                          std::uint16_t depth, const InteriorCertificate& certificate) {
   const long double diff = state.Diff;
   const long double twoZrZi = state.TwoZrZi;
   long double savedTwoZrZi = twoZrZi;
@@ -102,7 +102,8 @@ std::uint16_t FinishOrbit(long double cr, long double ci, const OrbitState& stat
       "fucomip %%st(2), %%st\n\t"   // twoZrZi == savedTwoZrZi?
       "jne 2f\n\t"
       "jp 2f\n\t"
-      "mov %[depth], %[n]\n\t"      // a cycle: the count is the depth
+      "4:\n\t"                      // a cycle, or proved never to escape:
+      "mov %[depth], %[n]\n\t"      // the count is the depth
       "jmp 3f\n"
       "2:\n\t"
       "cmp %[nextSave], %[n]\n\t"
@@ -112,6 +113,20 @@ std::uint16_t FinishOrbit(long double cr, long double ci, const OrbitState& stat
       "fst %%st(4)\n\t"             // savedDiff = diff
       "fld %%st(1)\n\t"
       "fstpt %[savedTwoZrZi]\n\t"
+      "cmpl $0, " MANDEL_ASM_DISC_COUNT("%[certificate]") "\n\t"
+      "je 1b\n\t"
+      "fld %%st(2)\n\t"
+      "fadd %%st(1), %%st\n\t"      // the next point: wr = cr + diff
+      "fld %%st(2)\n\t"
+      "fadd %%st(5), %%st\n\t"      // wi = twoZrZi + ci: wi, wr, diff, twoZrZi, cr, ...
+      MANDEL_ASM_IN_DISC("0", "%[certificate]", "4b")
+      "cmpl $1, " MANDEL_ASM_DISC_COUNT("%[certificate]") "\n\t"
+      "je 1b\n\t"
+      "fld %%st(2)\n\t"
+      "fadd %%st(1), %%st\n\t"
+      "fld %%st(2)\n\t"
+      "fadd %%st(5), %%st\n\t"
+      MANDEL_ASM_IN_DISC("1", "%[certificate]", "4b")
       "jmp 1b\n"
       "3:\n\t"
       "fstp %%st(0)\n\t"
@@ -123,13 +138,14 @@ std::uint16_t FinishOrbit(long double cr, long double ci, const OrbitState& stat
       : [n] "+r"(n), [nextSave] "+r"(nextSave), [window] "=&r"(window),
         [savedTwoZrZi] "+m"(savedTwoZrZi)
       : [depth] "r"(static_cast<std::uint32_t>(depth)), [cr] "m"(cr), [ci] "m"(ci),
-        [diff] "m"(diff), [twoZrZi] "m"(twoZrZi), [four] "m"(kFour)
+        [diff] "m"(diff), [twoZrZi] "m"(twoZrZi), [four] "m"(kFour),
+        [certificate] "r"(&certificate), "m"(certificate)
       : "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
   return static_cast<std::uint16_t>(n);
 }
 
 std::uint16_t EscapeCount(long double cr, long double ci, std::uint16_t depth) {
-  return FinishOrbit(cr, ci, OrbitState{}, depth);
+  return FinishOrbit(cr, ci, OrbitState{}, depth, CertifyInterior(cr, ci));
 }
 
 }  // namespace mandel

@@ -40,6 +40,7 @@
 // and pops. With zr2 on top and zi2 at st(i) that is the diff zr2 - zi2, not zi2 - zr2.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "escape_asm.h"
 #include "escape_orbit.h"
@@ -90,6 +91,14 @@ static_assert(offsetof(OrbitSlot, SavedDiff) == 0 && offsetof(OrbitSlot, SavedTw
   "je " LABEL(6, X) "f\n"                                                             \
   LABEL(3, X) ":\n\t"
 
+// Orbit X's next point w, as its next round will form it, pushed as wi, wr, with its diff
+// at st(D1) and its twoZrZi at st(T1) once cr is pushed (ci is at st(6) then).
+#define NEXT_POINT(X, D1, T1)                                                         \
+  "fldt (%[p" #X "])\n\t"                                                             \
+  "fadd %%st(" D1 "), %%st\n\t"          /* wr = cr + diff */                        \
+  "fld %%st(" T1 ")\n\t"                                                              \
+  "fadd %%st(6), %%st\n\t"               /* wi = twoZrZi + ci */                     \
+
 // Orbit X's ways out of the loop and back, with its diff at st(D), its twoZrZi at st(T)
 // (D1 = D + 1, T1 = T + 1) and the other orbit's diff and twoZrZi at st(OD) and st(OT);
 // RESET sets orbit X's diff and twoZrZi to 0 in place.
@@ -103,7 +112,8 @@ static_assert(offsetof(OrbitSlot, SavedDiff) == 0 && offsetof(OrbitSlot, SavedTw
   "fucomip %%st(" T1 "), %%st\n\t"                                                    \
   "jne " LABEL(2, X) "b\n\t"                                                          \
   "jp " LABEL(2, X) "b\n\t"                                                           \
-  "mov %[depth], %[n" #X "]\n\t"          /* a cycle: the count is the depth */       \
+  LABEL(4, X) ":\n\t"                     /* a cycle, or proved never to escape: */   \
+  "mov %[depth], %[n" #X "]\n\t"          /* the count is the depth */                \
   "jmp " LABEL(7, X) "f\n"                                                            \
   LABEL(6, X) ":\n\t"                     /* the saved state moves on */              \
   "mov " LAST_DIFF(X) ", %[savedBits" #X "]\n\t"                                      \
@@ -113,6 +123,20 @@ static_assert(offsetof(OrbitSlot, SavedDiff) == 0 && offsetof(OrbitSlot, SavedTw
   "fstpt " SAVED_TWO_ZR_ZI(X) "\n\t"                                                  \
   MANDEL_ASM_NEXT_SAVE("%[n" #X "]", "%k[tmp]")                                        \
   "mov %k[tmp], " NEXT_SAVE(X) "\n\t"                                                 \
+  "cmpq $0, %[certificates]\n\t"                                                      \
+  "je " LABEL(3, X) "b\n\t"                                                           \
+  "mov %[p" #X "], %[tmp]\n\t"           /* the pixel's certificate: */              \
+  "sub %[crBase], %[tmp]\n\t"                                                         \
+  "shl $2, %[tmp]\n\t"                   /* 16-byte cr, 64-byte certificates */      \
+  "add %[certificates], %[tmp]\n\t"                                                   \
+  "cmpl $0, " MANDEL_ASM_DISC_COUNT("%[tmp]") "\n\t"                                  \
+  "je " LABEL(3, X) "b\n\t"                                                           \
+  NEXT_POINT(X, D1, T1)                                                                \
+  MANDEL_ASM_IN_DISC("0", "%[tmp]", LABEL(4, X) "b")                                   \
+  "cmpl $1, " MANDEL_ASM_DISC_COUNT("%[tmp]") "\n\t"                                  \
+  "je " LABEL(3, X) "b\n\t"                                                           \
+  NEXT_POINT(X, D1, T1)                                                                \
+  MANDEL_ASM_IN_DISC("1", "%[tmp]", LABEL(4, X) "b")                                   \
   "jmp " LABEL(3, X) "b\n"                                                            \
   LABEL(7, X) ":\n\t"                     /* the count of the pixel at p */           \
   "mov %[p" #X "], %[tmp]\n\t"                                                        \
@@ -141,8 +165,21 @@ static_assert(offsetof(OrbitSlot, SavedDiff) == 0 && offsetof(OrbitSlot, SavedTw
 
 void EscapeCountRow(std::span<const long double> cr, long double ci, std::uint16_t depth,
                     std::span<std::uint16_t> counts) {
+  // The row's certificates, in a buffer that each thread keeps from row to row, so that a
+  // row allocates nothing once the buffer has grown to the width.
+  thread_local std::vector<InteriorCertificate> certificates;
+  EscapeCountRowCertified(cr, ci, depth, counts, CertifyRow(cr, ci, certificates));
+}
+
+void EscapeCountRowCertified(std::span<const long double> cr, long double ci,
+                             std::uint16_t depth, std::span<std::uint16_t> counts,
+                             const InteriorCertificate* certificates) {
+  static constexpr InteriorCertificate kNone;
   if (cr.size() < 2) {
-    if (cr.size() == 1) counts[0] = EscapeCount(cr[0], ci, depth);
+    if (cr.size() == 1) {
+      counts[0] = FinishOrbit(cr[0], ci, OrbitState{}, depth,
+                              certificates != nullptr ? certificates[0] : kNone);
+    }
     return;
   }
   static constexpr float kFour = 4.0f;
@@ -227,15 +264,17 @@ void EscapeCountRow(std::span<const long double> cr, long double ci, std::uint16
         [savedBitsA] "+r"(savedBitsA), [savedBitsB] "+r"(savedBitsB), [tmp] "=&r"(tmp),
         "+m"(slots)
       : [ci] "m"(ci), [four] "m"(kFour), [slots] "r"(slots), [depth] "m"(depth32),
-        [crBase] "m"(crBase), [crEnd] "m"(crEnd), [countsBase] "m"(countsBase)
+        [crBase] "m"(crBase), [crEnd] "m"(crEnd), [countsBase] "m"(countsBase),
+        [certificates] "m"(certificates)
       // The asm reads the row's cr and writes its counts through pointers.
       : "cc", "memory", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
   // The orbit whose slot ran dry has a null pointer; the other one is still running.
   const bool aRuns = pA != nullptr;
   const long double* const p = aRuns ? pA : pB;
   const OrbitSlot& slot = slots[aRuns ? 0 : 1];
-  counts[static_cast<std::size_t>(p - crBase)] =
-      FinishOrbit(*p, ci, OrbitState{slot.Diff, slot.TwoZrZi, aRuns ? nA : nB}, depth);
+  const auto k = static_cast<std::size_t>(p - crBase);
+  counts[k] = FinishOrbit(*p, ci, OrbitState{slot.Diff, slot.TwoZrZi, aRuns ? nA : nB}, depth,
+                          certificates != nullptr ? certificates[k] : kNone);
 }
 
 }  // namespace mandel

@@ -31,7 +31,7 @@
 //     eta' = eta + |rho| (the centre's own error carried by its residual) the condition is
 //     R (R + Lambda) + eta' <= R; R = (1 - Lambda) / 2 leaves the widest margin, and the
 //     condition becomes eta' <= R^2. The centre is (1 - sqrt(1 - 4c)) / 2 rounded to double,
-//     so |rho| is about 2^-54 and only points with 1 - |multiplier| below about 2e-8 fail,
+//     so |rho| is about 2^-54 and only points with 1 - |multiplier| below about 1e-8 fail,
 //     whose orbits do not come that close to the fixed point within 65535 rounds anyway.
 //
 // (3) The period-2 bulb. One round is not enough: the points of the 2-cycle p, q are

@@ -42,8 +42,8 @@ struct alignas(64) InteriorCertificate {
 
 // The certificate of c = cr + ci*i: DiscCount 0 unless c lies inside the main cardioid or
 // the period-2 bulb and the proof goes through (it does not near their edges, where
-// 1 - |multiplier| is below about 2e-8, nor near the cusp 1/4; a cheap test turns away
-// most other points first). Any c is accepted (huge, subnormal, infinite, NaN: DiscCount
+// 1 - |multiplier| is below about 1e-8 in the cardioid, 1e-7 in the bulb; a cheap test
+// turns away most other points first). Any c is accepted (huge, subnormal, infinite, NaN: DiscCount
 // 0 or a sound certificate); uses no checked arithmetic and throws nothing.
 InteriorCertificate CertifyInterior(long double cr, long double ci);
 

@@ -45,6 +45,12 @@ std::uint16_t EscapeCountReference(long double cr, long double ci, std::uint16_t
 // by round t is seen within about t / 8 + p rounds more, once the windows are longer than
 // p. (Doubling windows would wait up to t rounds more, and interior points take most of
 // their rounds to settle on an exact cycle.)
+// At the end of each window the orbit's next point is also tested against the discs of
+// its interior certificate (interior_certificate.h), if it has one: a point inside the
+// main cardioid or the period-2 bulb reaches its disc long before its orbit repeats
+// exactly (if it ever does before the depth), and from there on provably never escapes.
+// The test costs a dozen instructions per window, and only orbits with a certificate pay
+// them.
 //
 // The rounds run in x87 code scheduled by hand, since the compiler's code spends half a
 // round again on spills to memory and on register copies in the chain of dependent

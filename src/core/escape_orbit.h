@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The single-orbit loop of the escape count, from any point of an orbit: EscapeCount runs
-// a whole orbit in it, and the row kernel (EscapeCountRow) the one orbit still running
-// when its row has no pixel left to pair it with.
+// The kernels' own entry points: the single-orbit loop of the escape count, from any
+// point of an orbit (EscapeCount runs a whole orbit in it, and the row kernel the one
+// orbit still running when its row has no pixel left to pair it with), and the row kernel
+// with its certificates given (EscapeCountRow forms them first).
 #pragma once
 
 #include <cstdint>

@@ -24,7 +24,10 @@
 // the exact comparison of the whole 80-bit state run, against the saved state in memory: a
 // false match costs that comparison, and a missed one (+0 against -0; equal 80-bit values
 // give equal doubles otherwise) costs only rounds: a cycling orbit's count is the depth
-// either way. The windows are those of EscapeCount.
+// either way. The windows are those of EscapeCount, and so is the test of the interior
+// certificate at the end of each: the row's certificates are formed before the loop, 64
+// bytes per pixel, and a pixel's is found at four times the offset of its cr (a row
+// without any skips the test with one comparison).
 //
 // When an orbit ends (escape, depth or cycle) its count is stored and its slot takes the
 // row's next pixel at once, inside the loop: the state is reset to the one before the first

@@ -60,8 +60,9 @@ TEST(EscapeCountRow, PairsOfOrbitsEndingInAnyOrder) {
       // A long orbit in one slot while the other slot takes pixel after pixel.
       {"long beside short ones",
        {-0.75L, 1, 1, 1, kEscapesAtOnce, 1, 1, 1, kEscapesAtOnce, 1, 1, 1, kEscapesAtFive}, 0.001L},
-      // Interior points whose cycles, of periods 1 to 5 and slowly entered, are caught in
-      // different windows, between escaping ones.
+      // Interior points whose cycles, of periods 1 to 5 and some slowly entered, end their
+      // orbits in different windows (in the main cardioid and the period-2 bulb by their
+      // certificates, elsewhere by the exact cycle test), between escaping ones.
       {"cycles of every period",
        {0, kEscapesAtOnce, -1, -1.7548776662466927600L, -1.3107026413368328L,
         -1.9407998065294848L, 0.2499L, -0.7499L, kEscapesAtFive, -1.25L, 0.25L},
@@ -144,12 +145,13 @@ TEST(EscapeCountRow, SeededRowsNearTheBoundary) {
   }
 }
 
-// Every way out of the loop (escape, depth, cycle; with pixels left or none, in either
-// slot) must leave the x87 stack as it found it.
+// Every way out of the loop (escape, depth, cycle, interior certificate; with pixels left
+// or none, in either slot) must leave the x87 stack as it found it.
 TEST(EscapeCountRow, LeavesTheX87StackAsItFoundIt) {
   const std::vector<long double> kRows[] = {
       {}, {0.5L}, {kEscapesAtOnce, 0}, {0, kEscapesAtOnce}, {kEscapesAtFive, kEscapesAtFive},
       {-0.1L, -1, 0.25L, kEscapesAtOnce, kEscapesAtFive, -0.75L, 0, 0, 0},
+      {-1.7548776662466927600L, kEscapesAtFive, -1.7548776662466927600L, -1.1L, -0.1L},
   };
   const std::uint16_t status = X87StatusAfter([&] {
     for (const std::vector<long double>& cr : kRows) {

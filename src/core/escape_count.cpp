@@ -119,21 +119,12 @@ std::uint16_t FinishOrbit(long double cr, long double ci, const OrbitState& stat
       "fst %%st(4)\n\t"             // savedDiff = diff
       "fld %%st(1)\n\t"
       "fstpt %[savedTwoZrZi]\n\t"
-      "cmpl $0, " MANDEL_ASM_DISC_COUNT("%[certificate]") "\n\t"
-      "je 1b\n\t"
-      "fld %%st(2)\n\t"
-      "fadd %%st(1), %%st\n\t"      // the next point: wr = cr + diff
-      "fld %%st(2)\n\t"
-      "fadd %%st(5), %%st\n\t"      // wi = twoZrZi + ci: wi, wr, diff, twoZrZi, cr, ...
-      MANDEL_ASM_IN_DISC("0", "%[certificate]", "4b")
-      "cmpl $1, " MANDEL_ASM_DISC_COUNT("%[certificate]") "\n\t"
-      "je 1b\n\t"
-      "fld %%st(2)\n\t"
-      "fadd %%st(1), %%st\n\t"
-      "fld %%st(2)\n\t"
-      "fadd %%st(5), %%st\n\t"
-      MANDEL_ASM_IN_DISC("1", "%[certificate]", "4b")
-      "jmp 1b\n"
+      MANDEL_ASM_CERTIFICATE_TEST("%[certificate]",
+                                  "fld %%st(2)\n\t"
+                                  "fadd %%st(1), %%st\n\t"  // wr = cr + diff
+                                  "fld %%st(2)\n\t"
+                                  "fadd %%st(5), %%st\n\t",  // wi = twoZrZi + ci
+                                  "4b", "1b")
       "3:\n\t"
       "fstp %%st(0)\n\t"
       "fstp %%st(0)\n\t"

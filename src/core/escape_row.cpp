@@ -100,7 +100,7 @@ static_assert(offsetof(OrbitSlot, SavedDiff) == 0 && offsetof(OrbitSlot, SavedTw
   "fldt (%[p" #X "])\n\t"                                                             \
   "fadd %%st(" D1 "), %%st\n\t"          /* wr = cr + diff */                        \
   "fld %%st(" T1 ")\n\t"                                                              \
-  "fadd %%st(6), %%st\n\t"               /* wi = twoZrZi + ci */                     \
+  "fadd %%st(6), %%st\n\t"               /* wi = twoZrZi + ci */
 
 // Orbit X's ways out of the loop and back, with its diff at st(D), its twoZrZi at st(T)
 // (D1 = D + 1, T1 = T + 1) and the other orbit's diff and twoZrZi at st(OD) and st(OT);
@@ -132,15 +132,8 @@ static_assert(offsetof(OrbitSlot, SavedDiff) == 0 && offsetof(OrbitSlot, SavedTw
   "sub %[crBase], %[tmp]\n\t"                                                         \
   "shl $2, %[tmp]\n\t"                   /* 16-byte cr, 64-byte certificates */      \
   "add %[certificates], %[tmp]\n\t"                                                   \
-  "cmpl $0, " MANDEL_ASM_DISC_COUNT("%[tmp]") "\n\t"                                  \
-  "je " LABEL(3, X) "b\n\t"                                                           \
-  NEXT_POINT(X, D1, T1)                                                                \
-  MANDEL_ASM_IN_DISC("0", "%[tmp]", LABEL(4, X) "b")                                   \
-  "cmpl $1, " MANDEL_ASM_DISC_COUNT("%[tmp]") "\n\t"                                  \
-  "je " LABEL(3, X) "b\n\t"                                                           \
-  NEXT_POINT(X, D1, T1)                                                                \
-  MANDEL_ASM_IN_DISC("1", "%[tmp]", LABEL(4, X) "b")                                   \
-  "jmp " LABEL(3, X) "b\n"                                                            \
+  MANDEL_ASM_CERTIFICATE_TEST("%[tmp]", NEXT_POINT(X, D1, T1), LABEL(4, X) "b",       \
+                              LABEL(3, X) "b")                                        \
   LABEL(7, X) ":\n\t"                     /* the count of the pixel at p */           \
   "mov %[p" #X "], %[tmp]\n\t"                                                        \
   "sub %[crBase], %[tmp]\n\t"                                                         \

@@ -69,13 +69,14 @@
 // (6) The distance, computed. The kernels form w, the orbit's next point exactly as their
 //     next round will, and D~ = fl(fl((wi - ai)~^2) + fl((wr - ar)~^2)) with each
 //     difference rounded once. Then |w - a|^2 <= D~ / (1 - u)^4 + 3t <= D~ (1 + 5u) + 3t.
-//     The threshold is T <= fl(fl(R * R) (1 - 2^-50)) <= R^2 (1 - 2^-51), so D~ <= T gives
+//     The threshold T, fl(fl(R * R) (1 - 2^-50)) rounded to double, is at most
+//     R^2 (1 + u)^2 (1 - 2^-50)(1 + 2^-53) < R^2 (1 - 2^-51), so D~ <= T gives
 //     |w - a|^2 <= R^2 (1 - 2^-51)(1 + 5u) + 3t < R^2 (as R^2 >= eta^2 = 2^-118). The test
 //     runs after the current point passed the escape test below the depth, so the orbit
 //     never escapes and its count is the depth.
 //
 // NaN and infinity: every test is a comparison that a NaN fails, and a point outside the
-// box of MayBeInterior (so every huge or non-finite c) never reaches the proof.
+// box of CandidateShape (so every huge or non-finite c) never reaches the proof.
 #include "interior_certificate.h"
 
 #include <cmath>
@@ -87,7 +88,7 @@ constexpr long double kU = kUnitRoundoff;
 constexpr long double kEta = kRoundErrorBound;
 // (5): a computed bound times this, rounded, is at least the exact bound.
 constexpr long double kBoundSlack = 1 + 0x1p-48L;
-// MayBeInterior's box reaches this far from the real axis.
+// CandidateShape's box reaches this far from the real axis.
 constexpr long double kMaxInteriorCi = 0.66L;
 // (3): the points of a 2-cycle's discs stay this close to 0.
 constexpr long double kCycleMaxMagnitude = 1.99L;
@@ -136,27 +137,28 @@ long double ResidualBound(double ar, double ai, long double cr, long double ci, 
   return std::fabs(re) + std::fabs(im) + kU * roundings;
 }
 
-// The largest computed squared distance that still proves a distance of at most `radius`
-// (6), rounded down to double.
+// A computed squared distance of at most this proves a distance of at most `radius` (6).
 double MaxSquaredDistance(long double radius) {
-  const long double limit = radius * radius * (1 - 0x1p-50L);
-  double max = static_cast<double>(limit);
-  if (max > limit) max = std::nextafter(max, 0.0);
-  return max;
+  const long double product = radius * radius;
+  return static_cast<double>(product * (1 - 0x1p-50L));
 }
 
-bool MayBeInterior(long double cr, long double ci) {
+enum class Shape { None, Cardioid, Bulb };
+
+// A cheap test of which shape c may lie in, before the costly proof: passes every point
+// that the proof can certify (those lie farther inside than the test's rounding reaches).
+Shape CandidateShape(long double cr, long double ci) {
   // The box around both: the cardioid spans -3/4 to 3/8 and |ci| up to 0.6495, the bulb
   // -5/4 to -3/4 and |ci| up to 1/4. A NaN fails here.
-  if (!(cr >= -1.26L && cr <= 0.38L && std::fabs(ci) <= kMaxInteriorCi)) return false;
+  if (!(cr >= -1.26L && cr <= 0.38L && std::fabs(ci) <= kMaxInteriorCi)) return Shape::None;
   const long double ci2 = ci * ci;
   // The cardioid: q (q + x - 1/4) <= ci^2 / 4 with q = (x - 1/4)^2 + ci^2.
   const long double x = cr - 0.25L;
   const long double q = x * x + ci2;
-  if (q * (q + x) <= ci2 / 4) return true;
+  if (q * (q + x) <= ci2 / 4) return Shape::Cardioid;
   // The bulb: |c + 1| <= 1/4.
   const long double x1 = cr + 1;
-  return x1 * x1 + ci2 <= 0.0625L;
+  return x1 * x1 + ci2 <= 0.0625L ? Shape::Bulb : Shape::None;
 }
 
 // The disc around the cardioid's fixed point (1 - sqrt(1 - 4c)) / 2, if it can be proved (2).
@@ -174,57 +176,67 @@ bool CardioidDisc(long double cr, long double ci, CertifiedDisc& disc) {
   return true;
 }
 
-// The disc around the 2-cycle's point p, the other point being q (3). Its
-// MaxSquaredDistance is negative if it cannot be proved.
-CertifiedDisc CycleDisc(double pr, double pi, double qr, double qi, long double cr,
-                        long double ci) {
-  const long double absP = Magnitude(pr, pi);
-  const long double absQ = Magnitude(qr, qi);
+// The disc around the 2-cycle's point p (3), given |p|, |q| of the other point q and the
+// bounds of the residuals p^2 + c - q and q^2 + c - p. Its MaxSquaredDistance is negative
+// if it cannot be proved.
+CertifiedDisc CycleDisc(double pr, double pi, long double absP, long double absQ,
+                        long double residualPQ, long double residualQP) {
   const long double m = 4 * absP * absQ;
   const long double b = 2 * absQ + 4 * absP * absP + 4 * absP + 1;
   const long double radius = (1 - m) / (2 * b);
-  const long double towardQ =
-      radius * radius + 2 * absP * radius + ResidualBound(pr, pi, cr, ci, qr, qi) + kEta;
-  const long double h =
-      towardQ * towardQ + 2 * absQ * towardQ + ResidualBound(qr, qi, cr, ci, pr, pi) + kEta;
+  const long double towardQ = radius * radius + 2 * absP * radius + residualPQ + kEta;
+  const long double h = towardQ * towardQ + 2 * absQ * towardQ + residualQP + kEta;
   const bool proved = radius > 0 && BoundAtMost(h, radius) &&
                       BoundAtMost(absP + radius, kCycleMaxMagnitude) &&
                       BoundAtMost(absQ + towardQ, kCycleMaxMagnitude);
   return {pr, pi, proved ? MaxSquaredDistance(radius) : -1};
 }
 
-}  // namespace
-
-InteriorCertificate CertifyInterior(long double cr, long double ci) {
+InteriorCertificate Certify(long double cr, long double ci, Shape shape) {
   InteriorCertificate certificate;
-  if (!MayBeInterior(cr, ci)) return certificate;
-  if (CardioidDisc(cr, ci, certificate.Discs[0])) {
-    certificate.DiscCount = 1;
-    return certificate;
-  }
-  // The 2-cycle's points (-1 +- sqrt(-3 - 4c)) / 2.
-  const Complex s = PrincipalSqrt(-3 - 4 * cr, -4 * ci);
-  const double pr = static_cast<double>((s.Re - 1) / 2);
-  const double pi = static_cast<double>(s.Im / 2);
-  const double qr = static_cast<double>((-1 - s.Re) / 2);
-  const double qi = static_cast<double>(-s.Im / 2);
-  certificate.Discs[0] = CycleDisc(pr, pi, qr, qi, cr, ci);
-  certificate.Discs[1] = CycleDisc(qr, qi, pr, pi, cr, ci);
-  if (certificate.Discs[0].MaxSquaredDistance >= 0 ||
-      certificate.Discs[1].MaxSquaredDistance >= 0) {
-    certificate.DiscCount = 2;
+  if (shape == Shape::Cardioid) {
+    if (CardioidDisc(cr, ci, certificate.Discs[0])) certificate.DiscCount = 1;
+  } else if (shape == Shape::Bulb) {
+    // The 2-cycle's points (-1 +- sqrt(-3 - 4c)) / 2.
+    const Complex s = PrincipalSqrt(-3 - 4 * cr, -4 * ci);
+    const double pr = static_cast<double>((s.Re - 1) / 2);
+    const double pi = static_cast<double>(s.Im / 2);
+    const double qr = static_cast<double>((-1 - s.Re) / 2);
+    const double qi = static_cast<double>(-s.Im / 2);
+    const long double absP = Magnitude(pr, pi);
+    const long double absQ = Magnitude(qr, qi);
+    const long double residualPQ = ResidualBound(pr, pi, cr, ci, qr, qi);
+    const long double residualQP = ResidualBound(qr, qi, cr, ci, pr, pi);
+    certificate.Discs[0] = CycleDisc(pr, pi, absP, absQ, residualPQ, residualQP);
+    certificate.Discs[1] = CycleDisc(qr, qi, absQ, absP, residualQP, residualPQ);
+    if (certificate.Discs[0].MaxSquaredDistance >= 0 ||
+        certificate.Discs[1].MaxSquaredDistance >= 0) {
+      certificate.DiscCount = 2;
+    }
   }
   return certificate;
 }
 
+}  // namespace
+
+InteriorCertificate CertifyInterior(long double cr, long double ci) {
+  return Certify(cr, ci, CandidateShape(cr, ci));
+}
+
 const InteriorCertificate* CertifyRow(std::span<const long double> cr, long double ci,
                                       std::vector<InteriorCertificate>& out) {
-  // Outside MayBeInterior's box: no point of such a row can be certified.
+  // Outside CandidateShape's box: no point of such a row can be certified.
   if (!(std::fabs(ci) <= kMaxInteriorCi)) return nullptr;
   if (out.size() < cr.size()) out.resize(cr.size());
   bool any = false;
   for (std::size_t k = 0; k < cr.size(); ++k) {
-    out[k] = CertifyInterior(cr[k], ci);
+    const Shape shape = CandidateShape(cr[k], ci);
+    // Most points of a row fail the cheap test: their certificate needs only its count.
+    if (shape == Shape::None) {
+      out[k].DiscCount = 0;
+      continue;
+    }
+    out[k] = Certify(cr[k], ci, shape);
     any = any || out[k].DiscCount != 0;
   }
   return any ? out.data() : nullptr;

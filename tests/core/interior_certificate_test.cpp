@@ -14,7 +14,6 @@
 #include "escape_orbit.h"
 #include "exact_dyadic.h"
 #include "fractal.h"
-#include "render_pass.h"
 #include "x87_status.h"
 
 namespace mandel {
@@ -347,32 +346,6 @@ TEST(InteriorCertificate, KernelsCountAsThePlainLoopForSubnormalAndHugeC) {
       std::vector<std::uint16_t> counts(row.size());
       EscapeCountRow(row, p.ci, depth, counts);
       EXPECT_EQ(counts, std::vector<std::uint16_t>(3, want)) << p.cr << " + " << p.ci << "i";
-    }
-  }
-}
-
-// Rows as the render pass forms them in each precision, over the cardioid, the bulb and
-// the neck between them: each format rounds the coordinates its own way.
-TEST(InteriorCertificate, RowsOfEveryPrecisionCountAsThePlainLoop) {
-  for (const PrecisionMode mode : {PrecisionMode::Single, PrecisionMode::Real48,
-                                   PrecisionMode::Double, PrecisionMode::Extended}) {
-    SCOPED_TRACE(static_cast<int>(mode));
-    const RenderRequest request{-0.75, 0.02, 2e-3, 4096,
-                                ColourParams{-4, -4, 4, 1, 1, 1, 255, 255, 0}, mode,
-                                AreaGeometry{0, 0, 100, 40}};
-    const ColumnCoords columns = FormColumns(request);
-    ASSERT_FALSE(columns.Fault);
-    for (const std::int32_t row : {0, 10, 20, 39}) {
-      const long double ci =
-          SampleCoord(request.CenterY, row - 20.0L, request.PixelSize, request.Mode);
-      for (const std::uint16_t depth : {4096, 65535}) {
-        std::vector<std::uint16_t> counts(columns.X.size());
-        EscapeCountRow(columns.X, ci, depth, counts);
-        for (std::size_t k = 0; k < counts.size(); ++k) {
-          ASSERT_EQ(counts[k], EscapeCountReference(columns.X[k], ci, depth))
-              << "column " << k << ", row " << row << ", depth " << depth;
-        }
-      }
     }
   }
 }

@@ -219,7 +219,7 @@ InteriorCertificate Certify(long double cr, long double ci, Shape shape) {
 
 }  // namespace
 
-InteriorCertificate CertifyInterior(long double cr, long double ci) {
+InteriorCertificate CertifyInterior(long double cr, long double ci) noexcept {
   return Certify(cr, ci, CandidateShape(cr, ci));
 }
 

@@ -43,14 +43,15 @@ struct alignas(64) InteriorCertificate {
 // The certificate of c = cr + ci*i: DiscCount 0 unless c lies inside the main cardioid or
 // the period-2 bulb and the proof goes through (it does not near their edges, where
 // 1 - |multiplier| is below about 1e-8 in the cardioid, 1e-7 in the bulb; a cheap test
-// turns away most other points first). Any c is accepted (huge, subnormal, infinite, NaN: DiscCount
-// 0 or a sound certificate); uses no checked arithmetic and throws nothing.
-InteriorCertificate CertifyInterior(long double cr, long double ci);
+// turns away most other points first). Any c is accepted (huge, subnormal, infinite, NaN:
+// DiscCount 0 or a sound certificate); uses no checked arithmetic and throws nothing.
+InteriorCertificate CertifyInterior(long double cr, long double ci) noexcept;
 
-// The certificates of the points cr[k] + ci*i of one row: out[k] = CertifyInterior(cr[k],
-// ci) for every k, `out` grown to the row's length where it is shorter. Returns out.data(),
-// or nullptr where no point of the row got a certificate (then `out` may hold anything; a
-// row with |ci| > 0.66, outside both shapes, costs nothing and leaves it alone).
+// The certificates of the points cr[k] + ci*i of one row: out[k] is CertifyInterior(cr[k],
+// ci) for every k (where its DiscCount is 0 the discs are not written), `out` grown to the
+// row's length where it is shorter. Returns out.data(), or nullptr where no point of the
+// row got a certificate (then `out` may hold anything; a row with |ci| > 0.66, outside
+// both shapes, costs nothing and leaves it alone). Allocates only to grow `out`.
 const InteriorCertificate* CertifyRow(std::span<const long double> cr, long double ci,
                                       std::vector<InteriorCertificate>& out);
 

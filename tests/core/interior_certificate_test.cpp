@@ -67,9 +67,8 @@ TEST(RoundErrorBound, CoversOneRoundOfTheKernel) {
     // Half of the points on the rim |z| = 2, where the roundings are largest.
     const long double radius = i % 2 == 0 ? 2 - 0x1p-40L * unit() : 2 * unit();
     const long double angle = 2 * kPi * unit();
-    const long double edge = i % 3 == 0 ? 2 : 4 * unit() - 2;
-    points.push_back({radius * std::cos(angle), radius * std::sin(angle), edge,
-                      4 * unit() - 2});
+    const long double cr = i % 3 == 0 ? 2 : 4 * unit() - 2;
+    points.push_back({radius * std::cos(angle), radius * std::sin(angle), cr, 4 * unit() - 2});
   }
   const Dyadic four(4.0L);
   long double worst = 0;  // in units of u, for the message
@@ -91,7 +90,8 @@ TEST(RoundErrorBound, CoversOneRoundOfTheKernel) {
 // The least long double whose square is at least `x`.
 Dyadic UpperSqrt(const Dyadic& x) {
   long double s = std::sqrt(x.Approx());
-  while (Dyadic(s) * Dyadic(s) < x) s = std::nextafter(s, std::numeric_limits<long double>::infinity());
+  constexpr long double kInf = std::numeric_limits<long double>::infinity();
+  while (Dyadic(s) * Dyadic(s) < x) s = std::nextafter(s, kInf);
   while (s > 0) {
     const long double below = std::nextafter(s, 0.0L);
     if (Dyadic(below) * Dyadic(below) < x) break;
@@ -203,7 +203,8 @@ TEST(InteriorCertificate, HoldsExactlyAtItsWorstCases) {
   // neighbourhood, the cusp, and seeded points over both shapes.
   struct Point { long double cr, ci; };
   std::vector<Point> points = {
-      {0, 0}, {-0.0L, -0.0L}, {-1, 0}, {-1, -0.0L}, {LDBL_TRUE_MIN, 0}, {-LDBL_TRUE_MIN, LDBL_TRUE_MIN},
+      {0, 0}, {-0.0L, -0.0L}, {-1, 0}, {-1, -0.0L},
+      {LDBL_TRUE_MIN, 0}, {-LDBL_TRUE_MIN, LDBL_TRUE_MIN},
       {0x1p-16400L, -0x1p-16440L}, {-1, 0x1p-16440L}, {-1 + 0x1p-64L, -LDBL_TRUE_MIN},
       {-0.75L + 1e-6L, 0}, {-0.75L - 1e-6L, 0}, {0.25L - 1e-6L, 0}, {0.25L - 1e-12L, 1e-12L},
       {-1.25L + 1e-6L, 0}, {0.375L, 0.2165L}, {-0.1L, 0.65L},
@@ -260,7 +261,9 @@ std::vector<EdgePoint> EdgePoints() {
     const long double d = std::pow(10.0L, -e);
     // Radially in and out. Outside, these mostly lie in the bulbs that sit on the edge.
     for (const long double sign : {-1.0L, 1.0L}) {
-      for (const long double angle : kCardioidAngles) add(CardioidPoint(std::polar(1 + sign * d, angle)));
+      for (const long double angle : kCardioidAngles) {
+        add(CardioidPoint(std::polar(1 + sign * d, angle)));
+      }
       for (const long double angle : kBulbAngles) add(BulbPoint(std::polar(1 + sign * d, angle)));
     }
     // Past the cusp, on the axis and just off it.

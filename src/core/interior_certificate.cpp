@@ -10,12 +10,12 @@
 // is correctly rounded: sqrt(x) (1 + d).
 //
 // (1) eta, one round of the kernel. From z = x + iy the kernel forms a = fl(x * x),
-//     b = fl(y * y), d = fl(a - b), x' = fl(d + cr), w = fl((x + x) * y) (x + x is exact)
-//     and y' = fl(w + ci). For |z|^2 <= Z and |cr|, |ci| <= C the error
+//     b = fl(y * y), d = fl(a - b), x' = fl(d + cr), v = fl((x + x) * y) (x + x is exact)
+//     and y' = fl(v + ci). For |z|^2 <= Z and |cr|, |ci| <= C the error
 //     e = (x' + iy') - (z^2 + c) is, with |a - b| <= max(a, b) <= (1 + u) Z + t and
 //     |2xy| <= Z,
 //       |Re e| <= u (|d| + C) + u |a - b| + u (x^2 + y^2) + 2t <= u (3Z + C) + 4u^2 Z + 3t,
-//       |Im e| <= u (|w| + C) + u |2xy| + t                  <= u (2Z + C) + u^2 Z + 2t,
+//       |Im e| <= u (|v| + C) + u |2xy| + t                  <= u (2Z + C) + u^2 Z + 2t,
 //     so |e| <= |Re e| + |Im e| <= u (5Z + 2C) + 5u^2 Z + 5t. For Z = 4 and C = 2 that is
 //     below 25u, and eta = 2^-59 = 32u.
 //
@@ -30,9 +30,10 @@
 //     test's 4. With Lambda = 2|a| (the multiplier's magnitude at the centre) and
 //     eta' = eta + |rho| (the centre's own error carried by its residual) the condition is
 //     R (R + Lambda) + eta' <= R; R = (1 - Lambda) / 2 leaves the widest margin, and the
-//     condition becomes eta' <= R^2. The centre is (1 - sqrt(1 - 4c)) / 2 rounded to double,
-//     so |rho| is about 2^-54 and only points with 1 - |multiplier| below about 1e-8 fail,
-//     whose orbits do not come that close to the fixed point within 65535 rounds anyway.
+//     condition becomes eta' <= R^2. The centre is (1 - sqrt(1 - 4c)) / 2 (the principal
+//     root, by the real formula with sqrtl) rounded to double, so |rho| is about 2^-54 and
+//     only points with 1 - |multiplier| below about 1e-8 fail, whose orbits do not come
+//     that close to the fixed point within 65535 rounds anyway.
 //
 // (3) The period-2 bulb. One round is not enough: the points of the 2-cycle p, q are
 //     not fixed points, and a disc around one of them is not mapped into itself (c = -1,
@@ -50,7 +51,8 @@
 //     mu = 4pq = 4 (c + 1) and 6p^2 + 2c = 2q + 4p^2, each term by its magnitude. The
 //     radius R = (1 - m) / (2B) with m = 4|P||Q| and B = 2|Q| + 4|P|^2 + 4|P| + 1: for
 //     R <= 1 the terms past m add at most (1 - m) / 2, which leaves (1 - m) / 2 for the
-//     rounding. The disc around Q is the same with P and Q exchanged.
+//     rounding. The disc around Q is the same with P and Q exchanged; the kernels test
+//     both, as the end of a window may fall on either point's turn.
 //
 // (4) The residual, computed. The real and imaginary parts of a^2 + c - b (b the other
 //     centre, or a itself) are formed in extended from exact inputs, a chain of rounded

@@ -236,6 +236,41 @@ TEST(InteriorCertificate, NoneOutsideOrForNonNumbers) {
   }
 }
 
+// A row's certificates are each point's own: the row writes only the count of a point
+// that the cheap test turns away, and must not lose any certificate that way (it would
+// not change a count, only the time). Rows through the cusp, the contact point, the
+// bulb's top, the cardioid's top and past it, with points packed at the edges.
+TEST(InteriorCertificate, RowsCertifyEachPointAsAlone) {
+  constexpr long double kRows[] = {0,     -0.0L,   0x1p-16440L, 1e-9L,   -0.05L,
+                                   0.1318259042053988L,   0.2499L,     0.25L,   0.4L,
+                                   0.6494L, -0.6495L, 0.6496L,     0.7L};
+  std::vector<long double> cr;
+  for (int k = 0; k <= 3000; ++k) cr.push_back(-1.3L + 1.7L * k / 3000);
+  for (const long double edge : {0.25L, -0.75L, -1.25L}) {
+    for (int e = 1; e <= 18; ++e) {
+      cr.push_back(edge - std::pow(10.0L, -e));
+      cr.push_back(edge + std::pow(10.0L, -e));
+    }
+  }
+  std::vector<InteriorCertificate> row;
+  int certified = 0;
+  for (const long double ci : kRows) {
+    const InteriorCertificate* const got = CertifyRow(cr, ci, row);
+    for (std::size_t k = 0; k < cr.size(); ++k) {
+      const InteriorCertificate want = CertifyInterior(cr[k], ci);
+      const std::uint32_t count = got != nullptr ? got[k].DiscCount : 0;
+      ASSERT_EQ(count, want.DiscCount) << cr[k] << " + " << ci << "i";
+      for (std::uint32_t d = 0; d < count; ++d) {
+        EXPECT_EQ(got[k].Discs[d].CentreR, want.Discs[d].CentreR);
+        EXPECT_EQ(got[k].Discs[d].CentreI, want.Discs[d].CentreI);
+        EXPECT_EQ(got[k].Discs[d].MaxSquaredDistance, want.Discs[d].MaxSquaredDistance);
+      }
+      certified += count != 0;
+    }
+  }
+  EXPECT_GT(certified, 5000);
+}
+
 // Points on both sides of the edges. Their distance is that of the multiplier from the
 // unit circle, | |lambda| - 1 | or | |mu| - 1 |, whichever is less, from 1e-1 to 1e-8
 // (closer, points outside do not escape within 65535 rounds, so they could not show a

@@ -81,6 +81,7 @@
 // box of CandidateShape (so every huge or non-finite c) never reaches the proof.
 #include "interior_certificate.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace mandel {
@@ -163,6 +164,55 @@ Shape CandidateShape(long double cr, long double ci) {
   return x1 * x1 + ci2 <= 0.0625L ? Shape::Bulb : Shape::None;
 }
 
+// Where on the row at height ci the cheap test may pass, so that most points of a row need
+// four comparisons rather than the test: a stretch of cr around each shape, widened far
+// beyond the test's rounding and the bisection's last step. Only a filter: a point left
+// outside would merely lose its certificate, never its count.
+class RowStretches {
+ public:
+  explicit RowStretches(long double ci) {
+    // The cardioid meets each row in one interval: in polar form around 1/4 it is
+    // r < (1 - cos t) / 2, so the row at height y crosses it where (1 - cos t) sin t > 2|y|,
+    // and that rises up to t = 2pi/3 and falls after. Its widest point, 1/4 - |y| / sqrt(3),
+    // lies inside whenever any point of the row does.
+    const long double widest = 0.25L - std::fabs(ci) * 0.57735026918962576451L;
+    const auto inCardioid = [ci](long double x) {
+      return CandidateShape(x, ci) == Shape::Cardioid;
+    };
+    if (inCardioid(widest)) {
+      cardioidLow_ = Bisect(widest, -0.76L, inCardioid) - kWidening;
+      cardioidHigh_ = Bisect(widest, 0.38L, inCardioid) + kWidening;
+    }
+    const long double halfChord2 = 0.0625L - ci * ci;
+    if (halfChord2 >= 0) {
+      const long double halfChord = std::sqrt(halfChord2) + kWidening;
+      bulbLow_ = -1 - halfChord;
+      bulbHigh_ = -1 + halfChord;
+    }
+  }
+  bool Contains(long double cr) const {
+    return (cr >= cardioidLow_ && cr <= cardioidHigh_) || (cr >= bulbLow_ && cr <= bulbHigh_);
+  }
+
+ private:
+  // The bisection's last step, 2^-30 of a span of at most 1.14, lies well within the
+  // widening.
+  static constexpr int kSteps = 30;
+  static constexpr long double kWidening = 0x1p-27L;
+  // A point inside, between `inside` and `outside`, within 2^-kSteps of their distance
+  // from the edge between them.
+  template <typename F>
+  static long double Bisect(long double inside, long double outside, F isInside) {
+    for (int i = 0; i < kSteps; ++i) {
+      const long double middle = (inside + outside) / 2;
+      (isInside(middle) ? inside : outside) = middle;
+    }
+    return inside;
+  }
+  // Empty until found.
+  long double cardioidLow_ = 1, cardioidHigh_ = 0, bulbLow_ = 1, bulbHigh_ = 0;
+};
+
 // The disc around the cardioid's fixed point (1 - sqrt(1 - 4c)) / 2, if it can be proved (2).
 bool CardioidDisc(long double cr, long double ci, CertifiedDisc& disc) {
   // 4 * cr and 4 * ci are exact.
@@ -229,11 +279,17 @@ const InteriorCertificate* CertifyRow(std::span<const long double> cr, long doub
                                       std::vector<InteriorCertificate>& out) {
   // Outside CandidateShape's box: no point of such a row can be certified.
   if (!(std::fabs(ci) <= kMaxInteriorCi)) return nullptr;
+  const RowStretches stretches(ci);
+  // Many rows that reach this far hold no point of either shape (the boundary views): they
+  // cost a comparison or three per point and write nothing.
+  if (std::none_of(cr.begin(), cr.end(), [&](long double x) { return stretches.Contains(x); })) {
+    return nullptr;
+  }
   if (out.size() < cr.size()) out.resize(cr.size());
   bool any = false;
   for (std::size_t k = 0; k < cr.size(); ++k) {
-    const Shape shape = CandidateShape(cr[k], ci);
-    // Most points of a row fail the cheap test: their certificate needs only its count.
+    const Shape shape = stretches.Contains(cr[k]) ? CandidateShape(cr[k], ci) : Shape::None;
+    // A point that the cheap test turns away needs only its count.
     if (shape == Shape::None) {
       out[k].DiscCount = 0;
       continue;

@@ -83,6 +83,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace mandel {
 namespace {
@@ -164,6 +165,10 @@ Shape CandidateShape(long double cr, long double ci) {
   return x1 * x1 + ci2 <= 0.0625L ? Shape::Bulb : Shape::None;
 }
 
+// Rows up to this long test each point rather than find RowStretches, which costs about
+// 2 * 16 cheap tests.
+constexpr std::size_t kShortRow = 64;
+
 // Where on the row at height ci the cheap test may pass, so that most points of a row need
 // four comparisons rather than the test: a stretch of cr around each shape, widened far
 // beyond the test's rounding and the bisection's last step. Only a filter: a point left
@@ -195,10 +200,11 @@ class RowStretches {
   }
 
  private:
-  // The bisection's last step, 2^-30 of a span of at most 1.14, lies well within the
-  // widening.
-  static constexpr int kSteps = 30;
-  static constexpr long double kWidening = 0x1p-27L;
+  // The bisection's last step, 2^-16 of a span of at most 1.14, lies well within the
+  // widening. Few steps, as a short row pays them in full; a wide stretch costs only the
+  // cheap test of the few points in its margin.
+  static constexpr int kSteps = 16;
+  static constexpr long double kWidening = 0x1p-13L;
   // A point inside, between `inside` and `outside`, within 2^-kSteps of their distance
   // from the edge between them.
   template <typename F>
@@ -279,16 +285,21 @@ const InteriorCertificate* CertifyRow(std::span<const long double> cr, long doub
                                       std::vector<InteriorCertificate>& out) {
   // Outside CandidateShape's box: no point of such a row can be certified.
   if (!(std::fabs(ci) <= kMaxInteriorCi)) return nullptr;
-  const RowStretches stretches(ci);
+  // A long row finds once where along it each shape can lie, so that most of its points
+  // need a comparison or three rather than the cheap test; a short one (a narrow view, the
+  // kernel's benchmarks) would pay more for that than for testing each point.
+  std::optional<RowStretches> stretches;
+  if (cr.size() > kShortRow) stretches.emplace(ci);
+  const auto mayLieInside = [&](long double x) {
+    return stretches ? stretches->Contains(x) : CandidateShape(x, ci) != Shape::None;
+  };
   // Many rows that reach this far hold no point of either shape (the boundary views): they
-  // cost a comparison or three per point and write nothing.
-  if (std::none_of(cr.begin(), cr.end(), [&](long double x) { return stretches.Contains(x); })) {
-    return nullptr;
-  }
+  // write nothing.
+  if (std::none_of(cr.begin(), cr.end(), mayLieInside)) return nullptr;
   if (out.size() < cr.size()) out.resize(cr.size());
   bool any = false;
   for (std::size_t k = 0; k < cr.size(); ++k) {
-    const Shape shape = stretches.Contains(cr[k]) ? CandidateShape(cr[k], ci) : Shape::None;
+    const Shape shape = mayLieInside(cr[k]) ? CandidateShape(cr[k], ci) : Shape::None;
     // A point that the cheap test turns away needs only its count.
     if (shape == Shape::None) {
       out[k].DiscCount = 0;

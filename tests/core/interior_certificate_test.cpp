@@ -244,28 +244,36 @@ TEST(InteriorCertificate, RowsCertifyEachPointAsAlone) {
   constexpr long double kRows[] = {0,     -0.0L,   0x1p-16440L, 1e-9L,   -0.05L,
                                    0.1318259042053988L,   0.2499L,     0.25L,   0.4L,
                                    0.6494L, -0.6495L, 0.6496L,     0.7L};
-  std::vector<long double> cr;
-  for (int k = 0; k <= 3000; ++k) cr.push_back(-1.3L + 1.7L * k / 3000);
+  // A short row of points packed at the edges (rows of up to 64 points are tested point
+  // by point), and a long one that adds closer points and a sweep over both shapes.
+  std::vector<long double> shortRow, longRow;
   for (const long double edge : {0.25L, -0.75L, -1.25L}) {
     for (int e = 1; e <= 18; ++e) {
-      cr.push_back(edge - std::pow(10.0L, -e));
-      cr.push_back(edge + std::pow(10.0L, -e));
+      for (const long double d : {-std::pow(10.0L, -e), std::pow(10.0L, -e)}) {
+        (e <= 10 ? shortRow : longRow).push_back(edge + d);
+      }
     }
   }
+  ASSERT_LE(shortRow.size(), 64u);
+  longRow.insert(longRow.end(), shortRow.begin(), shortRow.end());
+  for (int k = 0; k <= 3000; ++k) longRow.push_back(-1.3L + 1.7L * k / 3000);
   std::vector<InteriorCertificate> row;
   int certified = 0;
-  for (const long double ci : kRows) {
-    const InteriorCertificate* const got = CertifyRow(cr, ci, row);
-    for (std::size_t k = 0; k < cr.size(); ++k) {
-      const InteriorCertificate want = CertifyInterior(cr[k], ci);
-      const std::uint32_t count = got != nullptr ? got[k].DiscCount : 0;
-      ASSERT_EQ(count, want.DiscCount) << cr[k] << " + " << ci << "i";
-      for (std::uint32_t d = 0; d < count; ++d) {
-        EXPECT_EQ(got[k].Discs[d].CentreR, want.Discs[d].CentreR);
-        EXPECT_EQ(got[k].Discs[d].CentreI, want.Discs[d].CentreI);
-        EXPECT_EQ(got[k].Discs[d].MaxSquaredDistance, want.Discs[d].MaxSquaredDistance);
+  for (const std::vector<long double>* cr : {&shortRow, &longRow}) {
+    for (const long double ci : kRows) {
+      const InteriorCertificate* const got = CertifyRow(*cr, ci, row);
+      for (std::size_t k = 0; k < cr->size(); ++k) {
+        const InteriorCertificate want = CertifyInterior((*cr)[k], ci);
+        const std::uint32_t count = got != nullptr ? got[k].DiscCount : 0;
+        ASSERT_EQ(count, want.DiscCount) << (*cr)[k] << " + " << ci << "i, of "
+                                         << cr->size();
+        for (std::uint32_t d = 0; d < count; ++d) {
+          EXPECT_EQ(got[k].Discs[d].CentreR, want.Discs[d].CentreR);
+          EXPECT_EQ(got[k].Discs[d].CentreI, want.Discs[d].CentreI);
+          EXPECT_EQ(got[k].Discs[d].MaxSquaredDistance, want.Discs[d].MaxSquaredDistance);
+        }
+        certified += count != 0;
       }
-      certified += count != 0;
     }
   }
   EXPECT_GT(certified, 5000);

@@ -170,7 +170,7 @@ Shape CandidateShape(long double cr, long double ci) {
 constexpr std::size_t kShortRow = 64;
 
 // Where on the row at height ci the cheap test may pass, so that most points of a row need
-// four comparisons rather than the test: a stretch of cr around each shape, widened far
+// a few comparisons rather than the test: a stretch of cr around each shape, widened far
 // beyond the test's rounding and the bisection's last step. Only a filter: a point left
 // outside would merely lose its certificate, never its count.
 class RowStretches {

@@ -65,7 +65,7 @@ BENCHMARK_CAPTURE(BM_Round, single, Kernel::Single)->DenseRange(0, 2);
 BENCHMARK_CAPTURE(BM_Round, pair, Kernel::Pair)->DenseRange(0, 2);
 
 // An interior point: the reference runs every round to the depth, the single-orbit kernel
-// stops once the orbit repeats.
+// stops once its interior certificate proves that the orbit never escapes.
 void BM_Interior(benchmark::State& state, Kernel kernel) {
   long double cr = -0.1L;
   long double ci = 0.1L;
@@ -89,6 +89,10 @@ constexpr View kBoundary{-0.7436438870371587, 0.1318259042053988, 1e-7, 4096,
                          PrecisionMode::Extended};
 // Most pixels escape after thousands of rounds.
 constexpr View kDeepBoundary{-0.7436438870371587, 0.1318259042053988, 1e-10, 65535,
+                             PrecisionMode::Extended};
+// The centre of (c) from further out: the edge of the main cardioid and of the period-2
+// bulb, most pixels inside one or the other, where orbits settle slowly.
+constexpr View kCardioidEdge{-0.7436438870371587, 0.1318259042053988, 4.7e-4, 4096,
                              PrecisionMode::Extended};
 constexpr View kSingle{0, 0, kDefaultPixelSize, 1024, PrecisionMode::Single};
 constexpr View kReal48{0, 0, kDefaultPixelSize, 1024, PrecisionMode::Real48};
@@ -121,5 +125,6 @@ MANDEL_VIEW_BENCHMARKS(d_single, kSingle);
 MANDEL_VIEW_BENCHMARKS(d_real48, kReal48);
 MANDEL_VIEW_BENCHMARKS(d_double, kDouble);
 MANDEL_VIEW_BENCHMARKS(e_deep_boundary_65535, kDeepBoundary);
+MANDEL_VIEW_BENCHMARKS(f_cardioid_edge_4096, kCardioidEdge);
 
 }  // namespace

@@ -9,6 +9,8 @@ boundary=(--center-x -0.7436438870371587 --center-y 0.1318259042053988 --pixel-s
           "${area[@]}")
 deep_boundary=(--center-x -0.7436438870371587 --center-y 0.1318259042053988
                --pixel-size 1e-10 "${area[@]}")
+cardioid_edge=(--center-x -0.7436438870371587 --center-y 0.1318259042053988
+               --pixel-size 4.7e-4 "${area[@]}")
 views=(
   "a  default 1024|${default[*]} --depth 1024"
   "b  default 65535|${default[*]} --depth 65535"
@@ -18,6 +20,7 @@ views=(
   "d  double|${default[*]} --depth 1024 --precision double"
   "d  extended|${default[*]} --depth 1024 --precision extended"
   "e  deep boundary|${deep_boundary[*]} --depth 65535"
+  "f  cardioid edge|${cardioid_edge[*]} --depth 4096"
 )
 
 # One run: its wall time in microseconds by bash's own clock (reading it with `date` would

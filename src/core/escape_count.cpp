@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "escape_asm.h"
 #include "escape_orbit.h"
 #include "fractal.h"
 
@@ -44,6 +45,12 @@ std::uint16_t EscapeCountReference(long double cr, long double ci, std::uint16_t
 // by round t is seen within about t / 8 + p rounds more, once the windows are longer than
 // p. (Doubling windows would wait up to t rounds more, and interior points take most of
 // their rounds to settle on an exact cycle.)
+// At the end of each window the orbit's next point is also tested against the discs of
+// its interior certificate (interior_certificate.h), if it has one: a point inside the
+// main cardioid or the period-2 bulb reaches its disc long before its orbit repeats
+// exactly (if it ever does before the depth), and from there on provably never escapes.
+// The test costs a dozen instructions per window, and only orbits with a certificate pay
+// them.
 //
 // The rounds run in x87 code scheduled by hand, since the compiler's code spends half a
 // round again on spills to memory and on register copies in the chain of dependent
@@ -56,7 +63,7 @@ std::uint16_t EscapeCountReference(long double cr, long double ci, std::uint16_t
 // commutative, and zr * 2 is formed as zr + zr, which is exact as well. The x87 stack
 // is left empty, as it was found.
 std::uint16_t FinishOrbit(long double cr, long double ci, const OrbitState& state,
-                          std::uint16_t depth) {
+                          std::uint16_t depth, const InteriorCertificate& certificate) {
   const long double diff = state.Diff;
   const long double twoZrZi = state.TwoZrZi;
   long double savedTwoZrZi = twoZrZi;
@@ -75,16 +82,16 @@ std::uint16_t FinishOrbit(long double cr, long double ci, const OrbitState& stat
       "1:\n\t"
       "add $1, %[n]\n\t"
       "fld %%st(2)\n\t"             // cr, diff, twoZrZi, cr, ci, savedDiff, 4
-      "fadd %%st(1), %%st\n\t"      // zrA = cr + diff
+      "fadd %%st(1), %%st\n\t"      // zrSq = cr + diff
       "fxch %%st(1)\n\t"
-      "fadd %%st(3), %%st\n\t"      // zrB = diff + cr: zrB, zrA, twoZrZi, cr, ...
-      "fadd %%st(0), %%st\n\t"      // twoZr = zrB + zrB
-      "fxch %%st(2)\n\t"            // twoZrZi, zrA, twoZr, cr, ...
+      "fadd %%st(3), %%st\n\t"      // zrTwice = diff + cr: zrTwice, zrSq, twoZrZi, cr, ...
+      "fadd %%st(0), %%st\n\t"      // twoZr = zrTwice + zrTwice
+      "fxch %%st(2)\n\t"            // twoZrZi, zrSq, twoZr, cr, ...
       "fadd %%st(4), %%st\n\t"      // zi = twoZrZi + ci
-      "fmul %%st, %%st(2)\n\t"      // zi, zrA, twoZrZi = twoZr * zi, cr, ...
+      "fmul %%st, %%st(2)\n\t"      // zi, zrSq, twoZrZi = twoZr * zi, cr, ...
       "fmul %%st(0), %%st\n\t"      // zi2 = zi * zi
       "fxch %%st(1)\n\t"
-      "fmul %%st(0), %%st\n\t"      // zr2 = zrA * zrA: zr2, zi2, twoZrZi, cr, ...
+      "fmul %%st(0), %%st\n\t"      // zr2 = zrSq * zrSq: zr2, zi2, twoZrZi, cr, ...
       "fld %%st(1)\n\t"
       "fadd %%st(1), %%st\n\t"      // s = zi2 + zr2
       "fcomip %%st(7), %%st\n\t"    // s >= 4?
@@ -101,23 +108,23 @@ std::uint16_t FinishOrbit(long double cr, long double ci, const OrbitState& stat
       "fucomip %%st(2), %%st\n\t"   // twoZrZi == savedTwoZrZi?
       "jne 2f\n\t"
       "jp 2f\n\t"
-      "mov %[depth], %[n]\n\t"      // a cycle: the count is the depth
+      "4:\n\t"                      // a cycle, or proved never to escape:
+      "mov %[depth], %[n]\n\t"      // the count is the depth
       "jmp 3f\n"
       "2:\n\t"
       "cmp %[nextSave], %[n]\n\t"
       "jne 1b\n\t"
-      "mov %[n], %[window]\n\t"     // the saved state moves on: nextSave = n + max(16, n / 8)
-      "shr $3, %[window]\n\t"
-      "cmp $16, %[window]\n\t"
-      "jae 4f\n\t"
-      "mov $16, %[window]\n"
-      "4:\n\t"
-      "add %[n], %[window]\n\t"
+      MANDEL_ASM_NEXT_SAVE("%[n]", "%[window]")  // the saved state moves on
       "mov %[window], %[nextSave]\n\t"
       "fst %%st(4)\n\t"             // savedDiff = diff
       "fld %%st(1)\n\t"
       "fstpt %[savedTwoZrZi]\n\t"
-      "jmp 1b\n"
+      MANDEL_ASM_CERTIFICATE_TEST("%[certificate]",
+                                  "fld %%st(2)\n\t"
+                                  "fadd %%st(1), %%st\n\t"  // wr = cr + diff
+                                  "fld %%st(2)\n\t"
+                                  "fadd %%st(5), %%st\n\t",  // wi = twoZrZi + ci
+                                  "4b", "1b")
       "3:\n\t"
       "fstp %%st(0)\n\t"
       "fstp %%st(0)\n\t"
@@ -128,13 +135,14 @@ std::uint16_t FinishOrbit(long double cr, long double ci, const OrbitState& stat
       : [n] "+r"(n), [nextSave] "+r"(nextSave), [window] "=&r"(window),
         [savedTwoZrZi] "+m"(savedTwoZrZi)
       : [depth] "r"(static_cast<std::uint32_t>(depth)), [cr] "m"(cr), [ci] "m"(ci),
-        [diff] "m"(diff), [twoZrZi] "m"(twoZrZi), [four] "m"(kFour)
+        [diff] "m"(diff), [twoZrZi] "m"(twoZrZi), [four] "m"(kFour),
+        [certificate] "r"(&certificate), "m"(certificate)
       : "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
   return static_cast<std::uint16_t>(n);
 }
 
 std::uint16_t EscapeCount(long double cr, long double ci, std::uint16_t depth) {
-  return FinishOrbit(cr, ci, OrbitState{}, depth);
+  return FinishOrbit(cr, ci, OrbitState{}, depth, CertifyInterior(cr, ci));
 }
 
 }  // namespace mandel

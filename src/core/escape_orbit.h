@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The single-orbit loop of the escape count, from any point of an orbit: EscapeCount runs
-// a whole orbit in it, and the row kernel (EscapeCountRow) the one orbit still running
-// when its row has no pixel left to pair it with.
+// The kernels' own entry points: the single-orbit loop of the escape count, from any
+// point of an orbit (EscapeCount runs a whole orbit in it, and the row kernel the one
+// orbit still running when its row has no pixel left to pair it with), and the row kernel
+// with its certificates given (EscapeCountRow forms them first).
 #pragma once
 
 #include <cstdint>
+#include <span>
+
+#include "interior_certificate.h"
 
 namespace mandel {
 
@@ -20,8 +24,15 @@ struct OrbitState {
 
 // The escape count of the orbit of cr + ci*i that has reached `state`, with N below the
 // depth or 0. The rounds are those of EscapeCount, cycle test included (its windows start
-// at `state`).
+// at `state`); at the end of each window the orbit's next point is tested against the
+// discs of `certificate`, which must be CertifyInterior(cr, ci) or prove as much.
 std::uint16_t FinishOrbit(long double cr, long double ci, const OrbitState& state,
-                          std::uint16_t depth);
+                          std::uint16_t depth, const InteriorCertificate& certificate);
+
+// EscapeCountRow with the row's certificates given: certificates[k] for cr[k] (each
+// CertifyInterior(cr[k], ci) or proving as much), or nullptr where the row has none.
+void EscapeCountRowCertified(std::span<const long double> cr, long double ci,
+                             std::uint16_t depth, std::span<std::uint16_t> counts,
+                             const InteriorCertificate* certificates);
 
 }  // namespace mandel

@@ -24,7 +24,10 @@
 // the exact comparison of the whole 80-bit state run, against the saved state in memory: a
 // false match costs that comparison, and a missed one (+0 against -0; equal 80-bit values
 // give equal doubles otherwise) costs only rounds: a cycling orbit's count is the depth
-// either way. The windows are those of EscapeCount.
+// either way. The windows are those of EscapeCount, and so is the test of the interior
+// certificate at the end of each: the row's certificates are formed before the loop, 64
+// bytes per pixel, and a pixel's is found at four times the offset of its cr (a row
+// without any skips the test with one comparison).
 //
 // When an orbit ends (escape, depth or cycle) its count is stored and its slot takes the
 // row's next pixel at once, inside the loop: the state is reset to the one before the first
@@ -34,9 +37,15 @@
 // Every arithmetic instruction is one of the reference's operations, rounded once to the
 // 64-bit significand, in the reference's order; additions and multiplications take their
 // operands in either order, and zr * 2 is formed as zr + zr, all exact as in EscapeCount.
+// The subtraction is not commutative, and its order rests on a quirk of the assembler: in
+// AT&T syntax, fsub and fsubr with st(i) as destination are assembled with their operands
+// reversed, so `fsubp %st, %st(i)` stores st(0) - st(i) in st(i) (Intel's fsubrp st(i), st)
+// and pops. With zr2 on top and zi2 at st(i) that is the diff zr2 - zi2, not zi2 - zr2.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
+#include "escape_asm.h"
 #include "escape_orbit.h"
 #include "fractal.h"
 
@@ -85,6 +94,14 @@ static_assert(offsetof(OrbitSlot, SavedDiff) == 0 && offsetof(OrbitSlot, SavedTw
   "je " LABEL(6, X) "f\n"                                                             \
   LABEL(3, X) ":\n\t"
 
+// Orbit X's next point w, as its next round will form it, pushed as wi, wr, with its diff
+// at st(D1) and its twoZrZi at st(T1) once cr is pushed (ci is at st(6) then).
+#define NEXT_POINT(X, D1, T1)                                                         \
+  "fldt (%[p" #X "])\n\t"                                                             \
+  "fadd %%st(" D1 "), %%st\n\t"          /* wr = cr + diff */                        \
+  "fld %%st(" T1 ")\n\t"                                                              \
+  "fadd %%st(6), %%st\n\t"               /* wi = twoZrZi + ci */
+
 // Orbit X's ways out of the loop and back, with its diff at st(D), its twoZrZi at st(T)
 // (D1 = D + 1, T1 = T + 1) and the other orbit's diff and twoZrZi at st(OD) and st(OT);
 // RESET sets orbit X's diff and twoZrZi to 0 in place.
@@ -98,7 +115,8 @@ static_assert(offsetof(OrbitSlot, SavedDiff) == 0 && offsetof(OrbitSlot, SavedTw
   "fucomip %%st(" T1 "), %%st\n\t"                                                    \
   "jne " LABEL(2, X) "b\n\t"                                                          \
   "jp " LABEL(2, X) "b\n\t"                                                           \
-  "mov %[depth], %[n" #X "]\n\t"          /* a cycle: the count is the depth */       \
+  LABEL(4, X) ":\n\t"                     /* a cycle, or proved never to escape: */   \
+  "mov %[depth], %[n" #X "]\n\t"          /* the count is the depth */                \
   "jmp " LABEL(7, X) "f\n"                                                            \
   LABEL(6, X) ":\n\t"                     /* the saved state moves on */              \
   "mov " LAST_DIFF(X) ", %[savedBits" #X "]\n\t"                                      \
@@ -106,15 +124,16 @@ static_assert(offsetof(OrbitSlot, SavedDiff) == 0 && offsetof(OrbitSlot, SavedTw
   "fstpt " SAVED_DIFF(X) "\n\t"                                                       \
   "fld %%st(" T ")\n\t"                                                               \
   "fstpt " SAVED_TWO_ZR_ZI(X) "\n\t"                                                  \
-  "mov %[n" #X "], %k[tmp]\n\t"           /* nextSave = n + max(16, n / 8) */         \
-  "shr $3, %k[tmp]\n\t"                                                               \
-  "cmp $16, %k[tmp]\n\t"                                                              \
-  "jae " LABEL(8, X) "f\n\t"                                                          \
-  "mov $16, %k[tmp]\n"                                                                \
-  LABEL(8, X) ":\n\t"                                                                 \
-  "add %[n" #X "], %k[tmp]\n\t"                                                       \
+  MANDEL_ASM_NEXT_SAVE("%[n" #X "]", "%k[tmp]")                                        \
   "mov %k[tmp], " NEXT_SAVE(X) "\n\t"                                                 \
-  "jmp " LABEL(3, X) "b\n"                                                            \
+  "cmpq $0, %[certificates]\n\t"                                                      \
+  "je " LABEL(3, X) "b\n\t"                                                           \
+  "mov %[p" #X "], %[tmp]\n\t"           /* the pixel's certificate: */              \
+  "sub %[crBase], %[tmp]\n\t"                                                         \
+  "shl $2, %[tmp]\n\t"                   /* 16-byte cr, 64-byte certificates */      \
+  "add %[certificates], %[tmp]\n\t"                                                   \
+  MANDEL_ASM_CERTIFICATE_TEST("%[tmp]", NEXT_POINT(X, D1, T1), LABEL(4, X) "b",       \
+                              LABEL(3, X) "b")                                        \
   LABEL(7, X) ":\n\t"                     /* the count of the pixel at p */           \
   "mov %[p" #X "], %[tmp]\n\t"                                                        \
   "sub %[crBase], %[tmp]\n\t"                                                         \
@@ -142,8 +161,21 @@ static_assert(offsetof(OrbitSlot, SavedDiff) == 0 && offsetof(OrbitSlot, SavedTw
 
 void EscapeCountRow(std::span<const long double> cr, long double ci, std::uint16_t depth,
                     std::span<std::uint16_t> counts) {
+  // The row's certificates, in a buffer that each thread keeps from row to row, so that a
+  // row allocates nothing once the buffer has grown to the width.
+  thread_local std::vector<InteriorCertificate> certificates;
+  EscapeCountRowCertified(cr, ci, depth, counts, CertifyRow(cr, ci, certificates));
+}
+
+void EscapeCountRowCertified(std::span<const long double> cr, long double ci,
+                             std::uint16_t depth, std::span<std::uint16_t> counts,
+                             const InteriorCertificate* certificates) {
+  static constexpr InteriorCertificate kNone;
   if (cr.size() < 2) {
-    if (cr.size() == 1) counts[0] = EscapeCount(cr[0], ci, depth);
+    if (cr.size() == 1) {
+      counts[0] = FinishOrbit(cr[0], ci, OrbitState{}, depth,
+                              certificates != nullptr ? certificates[0] : kNone);
+    }
     return;
   }
   static constexpr float kFour = 4.0f;
@@ -173,38 +205,38 @@ void EscapeCountRow(std::span<const long double> cr, long double ci, std::uint16
       "add $1, %[nA]\n\t"
       "fldt (%[pA])\n\t"
       "fld %%st(0)\n\t"           // cr, cr, dA, tA, dB, tB, ci, 4
-      "fadd %%st(2), %%st\n\t"    // zrA = cr + dA
+      "fadd %%st(2), %%st\n\t"    // zrSq = cr + dA
       "fxch %%st(2)\n\t"
-      "faddp %%st, %%st(1)\n\t"   // zrB = cr + dA: zrB, zrA, tA, dB, tB, ci, 4
-      "fadd %%st(0), %%st\n\t"    // twoZr = zrB + zrB
+      "faddp %%st, %%st(1)\n\t"   // zrTwice = cr + dA: zrTwice, zrSq, tA, dB, tB, ci, 4
+      "fadd %%st(0), %%st\n\t"    // twoZr = zrTwice + zrTwice
       "fxch %%st(2)\n\t"
       "fadd %%st(5), %%st\n\t"    // zi = tA + ci
-      "fmul %%st, %%st(2)\n\t"    // zi, zrA, tA = twoZr * zi, dB, ...
+      "fmul %%st, %%st(2)\n\t"    // zi, zrSq, tA = twoZr * zi, dB, ...
       "fmul %%st(0), %%st\n\t"    // zi2 = zi * zi
       "fxch %%st(1)\n\t"
-      "fmul %%st(0), %%st\n\t"    // zr2 = zrA * zrA: zr2, zi2, tA, dB, tB, ci, 4
+      "fmul %%st(0), %%st\n\t"    // zr2 = zrSq * zrSq: zr2, zi2, tA, dB, tB, ci, 4
       "fld %%st(1)\n\t"
       "fadd %%st(1), %%st\n\t"    // s = zi2 + zr2
       "fcomip %%st(7), %%st\n\t"  // s >= 4?
-      "fsubp %%st, %%st(1)\n\t"   // dA = zr2 - zi2, popping zr2: dA, tA, dB, tB, ci, 4
+      "fsubp %%st, %%st(1)\n\t"   // dA = st - st(1) = zr2 - zi2, pop: dA, tA, dB, tB, ci, 4
       TESTS(A)
       "add $1, %[nB]\n\t"
       "fldt (%[pB])\n\t"
       "fld %%st(0)\n\t"           // cr, cr, dA, tA, dB, tB, ci, 4
-      "fadd %%st(4), %%st\n\t"    // zrA = cr + dB
+      "fadd %%st(4), %%st\n\t"    // zrSq = cr + dB
       "fxch %%st(4)\n\t"
-      "faddp %%st, %%st(1)\n\t"   // zrB = cr + dB: zrB, dA, tA, zrA, tB, ci, 4
-      "fadd %%st(0), %%st\n\t"    // twoZr = zrB + zrB
+      "faddp %%st, %%st(1)\n\t"   // zrTwice = cr + dB: zrTwice, dA, tA, zrSq, tB, ci, 4
+      "fadd %%st(0), %%st\n\t"    // twoZr = zrTwice + zrTwice
       "fxch %%st(4)\n\t"
       "fadd %%st(5), %%st\n\t"    // zi = tB + ci
-      "fmul %%st, %%st(4)\n\t"    // zi, dA, tA, zrA, tB = twoZr * zi, ci, 4
+      "fmul %%st, %%st(4)\n\t"    // zi, dA, tA, zrSq, tB = twoZr * zi, ci, 4
       "fmul %%st(0), %%st\n\t"    // zi2 = zi * zi
       "fxch %%st(3)\n\t"
-      "fmul %%st(0), %%st\n\t"    // zr2 = zrA * zrA: zr2, dA, tA, zi2, tB, ci, 4
+      "fmul %%st(0), %%st\n\t"    // zr2 = zrSq * zrSq: zr2, dA, tA, zi2, tB, ci, 4
       "fld %%st(3)\n\t"
       "fadd %%st(1), %%st\n\t"    // s = zi2 + zr2
       "fcomip %%st(7), %%st\n\t"  // s >= 4?
-      "fsubp %%st, %%st(3)\n\t"   // dB = zr2 - zi2, popping zr2: dA, tA, dB, tB, ci, 4
+      "fsubp %%st, %%st(3)\n\t"   // dB = st - st(3) = zr2 - zi2, pop: dA, tA, dB, tB, ci, 4
       TESTS(B)
       "jmp 1b\n"
       ORBIT_EXITS(A, B, "0", "1", "1", "2", "2", "3",
@@ -228,15 +260,17 @@ void EscapeCountRow(std::span<const long double> cr, long double ci, std::uint16
         [savedBitsA] "+r"(savedBitsA), [savedBitsB] "+r"(savedBitsB), [tmp] "=&r"(tmp),
         "+m"(slots)
       : [ci] "m"(ci), [four] "m"(kFour), [slots] "r"(slots), [depth] "m"(depth32),
-        [crBase] "m"(crBase), [crEnd] "m"(crEnd), [countsBase] "m"(countsBase)
+        [crBase] "m"(crBase), [crEnd] "m"(crEnd), [countsBase] "m"(countsBase),
+        [certificates] "m"(certificates)
       // The asm reads the row's cr and writes its counts through pointers.
       : "cc", "memory", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
   // The orbit whose slot ran dry has a null pointer; the other one is still running.
   const bool aRuns = pA != nullptr;
   const long double* const p = aRuns ? pA : pB;
   const OrbitSlot& slot = slots[aRuns ? 0 : 1];
-  counts[static_cast<std::size_t>(p - crBase)] =
-      FinishOrbit(*p, ci, OrbitState{slot.Diff, slot.TwoZrZi, aRuns ? nA : nB}, depth);
+  const auto k = static_cast<std::size_t>(p - crBase);
+  counts[k] = FinishOrbit(*p, ci, OrbitState{slot.Diff, slot.TwoZrZi, aRuns ? nA : nB}, depth,
+                          certificates != nullptr ? certificates[k] : kNone);
 }
 
 }  // namespace mandel

@@ -33,7 +33,9 @@ SixByteReal ToSixByte(long double v);
 long double SampleCoord(double center, long double pixels, double pixelSize, PrecisionMode mode);
 
 // The escape count of c = cr + ci*i: at least 1, at most max(depth, 1). Never faults.
-// Stops early, with the depth, on an orbit that comes back exactly to an earlier point.
+// Stops early, with the depth, on an orbit that comes back exactly to an earlier point, or
+// that provably never escapes (an interior certificate of the main cardioid or the
+// period-2 bulb, interior_certificate.h).
 std::uint16_t EscapeCount(long double cr, long double ci, std::uint16_t depth);
 // The escape counts of the points cr[k] + ci*i of one row: counts[k] = EscapeCount(cr[k],
 // ci, depth) for every k, and nothing else is written. `counts` has at least cr.size()

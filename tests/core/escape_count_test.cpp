@@ -103,13 +103,16 @@ TEST_F(KernelsAgree, AtPeriodicCentresAndSignedZeros) {
 }
 
 // The kernel runs on the x87 register stack by hand: every way out of its loop (escape,
-// depth, cycle, after a save) must leave the stack as it found it. A pop too many or a push
-// too few raises the x87 stack-fault flag, which nothing else here would notice.
+// depth, cycle, interior certificate, after a save) must leave the stack as it found it. A
+// pop too many or a push too few raises the x87 stack-fault flag, which nothing else here
+// would notice.
 TEST(EscapeCount, LeavesTheX87StackAsItFoundIt) {
   struct Case { long double cr, ci; std::uint16_t depth; };
   constexpr Case kCases[] = {
       {3, 0, 9}, {0, 0, 1}, {0.5L, 0, 1024}, {-0.75L, 0.001L, 65535},  // escapes, depth 1
-      {-0.1L, 0.1L, 1024}, {-1, 0, 65535}, {0.25L, 0, 65535},            // cycles
+      {-1.7548776662466927600L, 0, 1024},                               // cycles
+      {-0.12256116687665361L, 0.74486176661974423L, 65535},
+      {-0.1L, 0.1L, 1024}, {-1, 0, 65535}, {-1.1L, 0.1L, 65535},        // certified
       {0.25L, 0, 300}, {-0.1L, 0.1L, 2}, {-0.1L, 0.1L, 18},              // depth reached
   };
   const std::uint16_t status = X87StatusAfter([&] {

@@ -60,8 +60,9 @@ TEST(EscapeCountRow, PairsOfOrbitsEndingInAnyOrder) {
       // A long orbit in one slot while the other slot takes pixel after pixel.
       {"long beside short ones",
        {-0.75L, 1, 1, 1, kEscapesAtOnce, 1, 1, 1, kEscapesAtOnce, 1, 1, 1, kEscapesAtFive}, 0.001L},
-      // Interior points whose cycles, of periods 1 to 5 and slowly entered, are caught in
-      // different windows, between escaping ones.
+      // Interior points whose cycles, of periods 1 to 5 and some slowly entered, end their
+      // orbits in different windows (in the main cardioid and the period-2 bulb by their
+      // certificates, elsewhere by the exact cycle test), between escaping ones.
       {"cycles of every period",
        {0, kEscapesAtOnce, -1, -1.7548776662466927600L, -1.3107026413368328L,
         -1.9407998065294848L, 0.2499L, -0.7499L, kEscapesAtFive, -1.25L, 0.25L},
@@ -93,21 +94,35 @@ TEST(EscapeCountRow, EmptyRowWritesNothing) {
 }
 
 // Rows as the render pass forms them, in each precision: the formats round neighbouring
-// columns to runs of equal coordinates, the wider ones not.
+// columns to runs of equal coordinates, the wider ones not. Views deep at the boundary,
+// and over the main cardioid, the period-2 bulb and the neck between them, where interior
+// certificates stop most orbits.
 TEST(EscapeCountRow, RowsOfEveryPrecision) {
-  for (const PrecisionMode mode :
-       {PrecisionMode::Single, PrecisionMode::Real48, PrecisionMode::Double,
-        PrecisionMode::Extended}) {
-    SCOPED_TRACE(static_cast<int>(mode));
-    const RenderRequest request{-0.7436438870371587, 0.1318259042053988, 1e-9, 4096,
-                                ColourParams{-4, -4, 4, 1, 1, 1, 255, 255, 0}, mode,
-                                AreaGeometry{0, 0, 120, 40}};
-    const ColumnCoords columns = FormColumns(request);
-    ASSERT_FALSE(columns.Fault);
-    for (const std::int32_t row : {0, 17, 40}) {
-      const long double ci =
-          SampleCoord(request.CenterY, row - 20.0L, request.PixelSize, request.Mode);
-      ExpectRowMatchesReference(columns.X, ci, {256, 4096});
+  struct View {
+    double centerX, centerY, pixelSize;
+    std::initializer_list<std::int32_t> rows;
+    std::initializer_list<std::uint16_t> depths;
+  };
+  const View kViews[] = {
+      {-0.7436438870371587, 0.1318259042053988, 1e-9, {0, 17, 40}, {256, 4096}},
+      {-0.75, 0.02, 2e-3, {0, 10, 20, 39}, {4096, 65535}},
+  };
+  for (const View& view : kViews) {
+    for (const PrecisionMode mode :
+         {PrecisionMode::Single, PrecisionMode::Real48, PrecisionMode::Double,
+          PrecisionMode::Extended}) {
+      SCOPED_TRACE(::testing::Message() << "mode " << static_cast<int>(mode) << ", centre "
+                                        << view.centerX << " + " << view.centerY << "i");
+      const RenderRequest request{view.centerX, view.centerY, view.pixelSize, 4096,
+                                  ColourParams{-4, -4, 4, 1, 1, 1, 255, 255, 0}, mode,
+                                  AreaGeometry{0, 0, 120, 40}};
+      const ColumnCoords columns = FormColumns(request);
+      ASSERT_FALSE(columns.Fault);
+      for (const std::int32_t row : view.rows) {
+        const long double ci =
+            SampleCoord(request.CenterY, row - 20.0L, request.PixelSize, request.Mode);
+        ExpectRowMatchesReference(columns.X, ci, view.depths);
+      }
     }
   }
 }
@@ -144,12 +159,13 @@ TEST(EscapeCountRow, SeededRowsNearTheBoundary) {
   }
 }
 
-// Every way out of the loop (escape, depth, cycle; with pixels left or none, in either
-// slot) must leave the x87 stack as it found it.
+// Every way out of the loop (escape, depth, cycle, interior certificate; with pixels left
+// or none, in either slot) must leave the x87 stack as it found it.
 TEST(EscapeCountRow, LeavesTheX87StackAsItFoundIt) {
   const std::vector<long double> kRows[] = {
       {}, {0.5L}, {kEscapesAtOnce, 0}, {0, kEscapesAtOnce}, {kEscapesAtFive, kEscapesAtFive},
       {-0.1L, -1, 0.25L, kEscapesAtOnce, kEscapesAtFive, -0.75L, 0, 0, 0},
+      {-1.7548776662466927600L, kEscapesAtFive, -1.7548776662466927600L, -1.1L, -0.1L},
   };
   const std::uint16_t status = X87StatusAfter([&] {
     for (const std::vector<long double>& cr : kRows) {

@@ -40,7 +40,8 @@ std::optional<long double> ParseWholeReal(std::string_view text);
 
 // The power of ten p (see kPowerOfTenLimit) of a text that ParseWholeReal takes; nullopt
 // for any other text. Where |p| >= kPowerOfTenLimit the limit, not the digits, gives the
-// value. The exponent counts up to 10^15 at most, beyond which only its sign matters.
+// value. An exponent of more than 15 digits counts as some value beyond 10^15 (only its
+// sign matters there).
 std::optional<std::int64_t> WholeRealPower(std::string_view text);
 
 // The display text of a real: scientific form with width 20 up to 1e-6, fixed form with

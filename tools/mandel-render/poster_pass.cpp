@@ -9,21 +9,21 @@
 namespace {
 
 // Passes every pixel on to the picture and follows the pass through its plan: the rows
-// it has finished, and how far it has painted the next one. The pass paints a row before
-// its mirror row and stops at a fault with every earlier pixel painted, so the pixel after
-// the painted part of the next row is where it stopped.
+// it has finished, and how far it has painted the next one (its mirror row is painted
+// over the same columns). The pass stops at a fault with every earlier pixel painted, so
+// the pixel after the painted part of the next row is where it stopped.
 class PassTrace : public mandel::PixelSurface {
  public:
-  PassTrace(mandel::PixelSurface& picture, const mandel::RowPlan& plan, mandel::AreaGeometry area)
-      : picture_(picture), plan_(plan), area_(area) {}
+  PassTrace(mandel::PixelSurface& picture, const mandel::RowPlan& plan, std::int32_t left)
+      : picture_(picture), plan_(plan), left_(left) {}
 
   void SetPixel(std::int32_t x, std::int32_t y, std::uint32_t colour) override {
-    Painted(x, y, 1);
+    Painted(x, 1);
     picture_.SetPixel(x, y, colour);
   }
   void SetPixels(std::int32_t x, std::int32_t y, const std::uint32_t* colours,
                  std::int32_t count) override {
-    Painted(x, y, count);
+    Painted(x, count);
     picture_.SetPixels(x, y, colours, count);
   }
   void InvertPixel(std::int32_t x, std::int32_t y) override { picture_.InvertPixel(x, y); }
@@ -38,14 +38,13 @@ class PassTrace : public mandel::PixelSurface {
   }
 
  private:
-  void Painted(std::int32_t x, std::int32_t y, std::int32_t count) {
-    if (y - area_.Top != plan_.Row(rowsDone_)) return;  // the mirror row
-    columnsDone_ = std::max(columnsDone_, x - area_.Left + count);
+  void Painted(std::int32_t x, std::int32_t count) {
+    columnsDone_ = std::max(columnsDone_, x - left_ + count);
   }
 
   mandel::PixelSurface& picture_;
   const mandel::RowPlan plan_;
-  const mandel::AreaGeometry area_;
+  const std::int32_t left_;  // the picture's column 0 on the surface
   std::int32_t rowsDone_ = 0;
   std::int32_t columnsDone_ = 0;
 };
@@ -63,7 +62,7 @@ PassOutcome RunPass(const mandel::RenderRequest& request, mandel::ImageSurface& 
     outcome.fault = PassFault{fault.kind(), std::nullopt};
     return outcome;
   }
-  PassTrace trace(image, plan, request.Area);
+  PassTrace trace(image, plan, request.Area.Left);
   mandel::PixelSurface* surface = &trace;
   if (progress) {
     progress->Begin(trace, ForecastRowCosts(request, plan, threads), label);

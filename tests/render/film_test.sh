@@ -119,6 +119,23 @@ later=$(sed -n 's/^mandel-render:   \(ffmpeg .*\)/\1/p' "$dir/stderr")
 (eval "$later") && [ -s "$dir/late.mp4" ] || fail "the command given for later: $later"
 same_frames "$dir/one" "$dir/shards"
 
+# An ffmpeg that fails: its own messages, line by line after the program's name, and why
+# there is no video, with the command to run again; no video file, the frames kept.
+mkdir -p "$dir/failing-ffmpeg"
+printf '#!/bin/sh\necho "Unknown encoder" >&2\nprintf "a last line without its end" >&2\nexit 3\n' \
+  >"$dir/failing-ffmpeg/ffmpeg"
+chmod +x "$dir/failing-ffmpeg/ffmpeg"
+PATH="$dir/failing-ffmpeg:$PATH" "$render" film "${film[@]}" -o "$dir/shards" --video "$dir/failed.mp4" \
+  2>"$dir/stderr"
+[ $? -eq 1 ] || fail "a failing ffmpeg: not exit 1"
+prefixed "$dir/stderr"
+[ "$(head -n 3 "$dir/stderr")" = "mandel-render: ffmpeg: Unknown encoder
+mandel-render: ffmpeg: a last line without its end
+mandel-render: $dir/failed.mp4: no video: ffmpeg failed (exit status 3); the command was:" ] ||
+  fail "a failing ffmpeg: $(cat "$dir/stderr")"
+[ ! -e "$dir/failed.mp4" ] || fail "a failing ffmpeg left a video"
+same_frames "$dir/one" "$dir/shards"
+
 # Faulted frames (a colour interval of 0): written with their partial pictures and the
 # fault in their chunks, named, exit 2; a resumed run keeps them and still exits 2.
 faulty=(--center-x 0 --center-y 0 --pixel-size 0.05 --width 20 --height 20 --frames 3

@@ -65,9 +65,10 @@ std::optional<int> ReadCommandLine(int argc, char** argv, PosterOptions& options
             });
 
   app.add_flag("--timing", options.timing,
-               "print the render pass's own wall time on stderr (\"pass N us\"), without the\n"
-               "process's start and the writing of the file: what benchmarks compare; and\n"
-               "with an output file the time its writing took (\"write N us\")");
+               "print the render pass's own wall time on stderr (\"mandel-render: pass N us\"),\n"
+               "without the process's start, the progress line's sample and the writing of the\n"
+               "file: what benchmarks compare; and with an output file the time its writing\n"
+               "took (\"mandel-render: write N us\")");
 
   try {
     app.parse(argc, argv);

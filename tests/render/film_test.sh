@@ -94,10 +94,16 @@ cp "$dir/one/frame-00004.png" "$dir/resumed/frame-00004.png"
 terminal=$(script -qec "$(printf '%q ' "$render" film "${film[@]}" -o "$dir/resumed")" /dev/null </dev/null)
 same_frames "$dir/one" "$dir/resumed"
 grep -Eq "kept [0-9]+ of 16 frames" <<<"$terminal" || fail "no 'kept': $(tail -c 300 <<<"$terminal")"
-grep -Eq "frame [0-9]+ \([0-9]+ of [0-9]+\), [0-9]+ of 45 rows, [0-9:]+ elapsed, about [0-9:]+ left" \
-  <<<"$terminal" || fail "no progress line: $(head -c 300 <<<"$terminal")"
 grep -Eq "16 frames: [0-9]+ rendered, [0-9]+ kept, 0 with a fault; [0-9:]+ in all, [0-9.]+ s per rendered frame" \
   <<<"$terminal" || fail "no summary: $(tail -c 300 <<<"$terminal")"
+# The progress line, after a quarter of a second: a film whose last frame takes longer on
+# one thread (its top rows near the set, at the largest depth, take about half a second
+# in an optimised build), the line led by the frame.
+slow=(--center-x -0,7436438870371587 --center-y 0,13182585 --pixel-size 1e-10 --depth 65535
+      --width 60 --height 44 --frames 2 --threads 1 -o "$dir/slow")
+terminal=$(script -qec "$(printf '%q ' "$render" film "${slow[@]}")" /dev/null </dev/null)
+grep -Eq "mandel-render: frame 1 \(2 of 2\), [0-9]+ of 45 rows, [0-9:]+ elapsed, about [0-9:]+ left" \
+  <<<"$terminal" || fail "no progress line: $(head -c 300 <<<"$terminal")"
 
 # The video: refused beside a split, made from the frames once they are all there (kept,
 # not rendered again); of odd frame sizes it drops the last column and row.

@@ -251,8 +251,8 @@ mandel::RenderRequest Combine(const GivenView& given, const std::optional<Poster
     if (request.PixelSize == 0) {
       Refuse(option, what + " gives a pixel size of 0, below the smallest double (4.9E-324)");
     }
-  } else if (request.PixelSize == 0 || !std::isfinite(request.PixelSize)) {
-    // Only a poster can bring such a view: the options refuse it.
+  } else if (!given.pixelSize && (request.PixelSize == 0 || !std::isfinite(request.PixelSize))) {
+    // The poster's (ReadPixelSize refuses such a --pixel-size).
     Refuse(posterOption, "the poster's pixel size is " + HexText(request.PixelSize) +
                              ": no view has a pixel size of 0");
   }

@@ -19,7 +19,10 @@ constexpr const char* kDescription =
     "command line, a poster (--from, --info) that cannot be read or an output file\n"
     "that cannot be written; 2 an arithmetic fault ended the pass (its description on\n"
     "stderr, the partial picture still written, the fault recorded in a PNG's view);\n"
-    "130 or 143 after Ctrl-C or SIGTERM, with no half-written file left behind.\n";
+    "130 or 143 after Ctrl-C or SIGTERM, with no half-written file left behind.\n"
+    "Every line on stderr begins with \"mandel-render: \". On a terminal a progress line\n"
+    "shows the rows done and the time left, the rows weighed by what a sample of them\n"
+    "costs.\n";
 
 }  // namespace
 

@@ -195,17 +195,6 @@ CLI::Option* AddOption(CLI::App& app, const std::string& name, const std::string
   return app.add_option_function<std::string>(name, std::move(read), help)->type_name(value);
 }
 
-namespace {
-
-// The text of the poster's side length that --info prints, from which the window reads the
-// poster's view: over a new width it covers what the poster covers, as the window does
-// when its drawing area changes. nullopt for a poster 0 pixels wide.
-std::optional<std::string> PosterSideLength(const mandel::RenderRequest& poster) {
-  return SideLengthText(poster.PixelSize, poster.Area.Width);
-}
-
-}  // namespace
-
 mandel::RenderRequest Combine(const GivenView& given, const std::optional<PosterView>& poster,
                               const std::string& posterOption) {
   mandel::RenderRequest request{};
@@ -213,7 +202,10 @@ mandel::RenderRequest Combine(const GivenView& given, const std::optional<Poster
   if (poster) {
     request = poster->request;
     if (given.width && !given.sideLength && !given.pixelSize) {
-      sideLength = PosterSideLength(request);
+      // The side length --info prints, from which the window reads the poster's view: over
+      // a new width it covers what the poster covers, as the window does when its drawing
+      // area changes. None for a poster 0 pixels wide.
+      sideLength = SideLengthText(request.PixelSize, request.Area.Width);
     }
   } else {
     request.Colours = mandel::kStartColours;
@@ -251,8 +243,9 @@ mandel::RenderRequest Combine(const GivenView& given, const std::optional<Poster
     if (request.PixelSize == 0) {
       Refuse(option, what + " gives a pixel size of 0, below the smallest double (4.9E-324)");
     }
-  } else if (!given.pixelSize && (request.PixelSize == 0 || !std::isfinite(request.PixelSize))) {
-    // The poster's (ReadPixelSize refuses such a --pixel-size).
+  } else if (!given.pixelSize && request.PixelSize == 0) {
+    // The poster's, written before such views were refused (ReadPixelSize refuses such a
+    // --pixel-size; the view chunk holds finite values only).
     Refuse(posterOption, "the poster's pixel size is " + HexText(request.PixelSize) +
                              ": no view has a pixel size of 0");
   }

@@ -72,6 +72,6 @@ void AddViewOptions(CLI::App& app, GivenView& given);
 // a size are required). With a new width and no size given, the poster's side length is
 // kept: the picture covers the same part of the plane. Throws CLI::ParseError for what
 // is missing or refused, also for a side length that gives a pixel size of 0 or none
-// over the width, and for a poster whose pixel size is 0 or not finite.
+// over the width, and for a poster whose pixel size is 0.
 mandel::RenderRequest Combine(const GivenView& given, const std::optional<PosterView>& poster,
                               const std::string& posterOption = "--from");

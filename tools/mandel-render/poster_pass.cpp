@@ -59,6 +59,8 @@ PassOutcome RunPass(const mandel::RenderRequest& request, mandel::ImageSurface& 
   try {
     plan = mandel::PlanRows(request.CenterY, request.PixelSize, request.Area.Height);
   } catch (const mandel::ArithmeticFault& fault) {
+    // Still a picture of the run for the progress line to count, one without rows.
+    if (progress) progress->Begin(image, RowCosts{{0.0}}, label);
     outcome.fault = PassFault{fault.kind(), std::nullopt};
     return outcome;
   }

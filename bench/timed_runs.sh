@@ -34,7 +34,8 @@ run() {
   { time "$@" --timing >/dev/null 2>"$work/timing"; } 2>"$work/cpu"
   end=${EPOCHREALTIME//[!0-9]/}
   wall=$((end - start))
-  read -r _ pass _ <"$work/timing"
+  # "mandel-render: pass N us"; builds from before every line was led by the name: "pass N us".
+  pass=$(sed -n 's/^\(mandel-render: \)\{0,1\}pass \([0-9]*\) us$/\2/p' "$work/timing")
   read -r user system <"$work/cpu"
   cpu=$((10#${user//./} + 10#${system//./}))
 }

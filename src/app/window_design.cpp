@@ -10,11 +10,13 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <algorithm>
+#include <utility>
 
 #include "MandelCalc.h"
 #include "arrow_glyph.h"
 #include "drawing_area.h"
 #include "spin_field.h"
+#include "start_view.h"
 
 namespace {
 
@@ -95,15 +97,15 @@ void TMandel::BuildControls() {
   Mandelbrot = Place(new TDrawingArea(this), "Mandelbrot", 297, 6, 611, 611);
   Status = MakeLabel(this, "Status", QStringLiteral("Status"), 9, 8, 30, 13);
   StartButton = MakeButton(this, "StartButton", "Redraw", 19, 520, 62, 25);
-  EditX = MakeEdit(this, "EditX", "0,0", 25, QStringLiteral("X"));
-  EditY = MakeEdit(this, "EditY", "0,0", 57, QStringLiteral("Y"));
-  EditLen = MakeEdit(this, "EditLen", "5,0", 89, QStringLiteral("Seitenlänge"));
+  EditX = MakeEdit(this, "EditX", mandel::kStartCenterXText, 25, QStringLiteral("X"));
+  EditY = MakeEdit(this, "EditY", mandel::kStartCenterYText, 57, QStringLiteral("Y"));
+  EditLen = MakeEdit(this, "EditLen", mandel::kStartSideLengthText, 89, QStringLiteral("Seitenlänge"));
   LabelX = MakeLabel(this, "LabelX", QStringLiteral("X"), 90, 25, 7, 13);
   LabelY = MakeLabel(this, "LabelY", QStringLiteral("Y"), 89, 57, 7, 13);
   LabelLen = MakeLabel(this, "LabelLen", QStringLiteral("Seitenlänge"), 25, 89, 56, 13);
   ZoomEdit = MakeEdit(this, "ZoomEdit", "x2", 153, QStringLiteral("Zoom"));
   Zoom = MakeButton(this, "Zoom", "Zoom", 12, 152, 61, 25);
-  EditIteration = MakeEdit(this, "EditIteration", "1024", 121, QStringLiteral("Iterationstiefe"));
+  EditIteration = MakeEdit(this, "EditIteration", mandel::kStartDepthText, 121, QStringLiteral("Iterationstiefe"));
   Label1 = MakeLabel(this, "Label1", QStringLiteral("Iterationstiefe"), 18, 121, 63, 13);
   ShiftUp = MakeShiftButton(this, "ShiftUp", ArrowDirection::Up, 53, 184, QStringLiteral("Shift up"));
   ShiftDown = MakeShiftButton(this, "ShiftDown", ArrowDirection::Down, 53, 259, QStringLiteral("Shift down"));
@@ -118,16 +120,17 @@ void TMandel::BuildControls() {
   GreenSettings = MakeColourRow(GroupBox1, "GreenSettings", QColor(0, 128, 0), 96);
   BlueSettings = MakeColourRow(GroupBox1, "BlueSettings", QColor(0, 0, 255), 144);
   const QPalette windowPalette = palette();
+  constexpr mandel::ColourParams start = mandel::kStartColours;
   const auto spin = [&](QFrame* panel, const SpinDesign& design) { return MakeSpin(panel, design, windowPalette); };
-  RedStepEdit = spin(RedSettings, {"RedStepEdit", 24, 7, 4, -255, 255, -4, "Red increment"});
-  RedIntEdit = spin(RedSettings, {"RedIntEdit", 96, 8, 1, 1, 128, 1, "Red interval"});
-  RedOffsetEdit = spin(RedSettings, {"RedOffsetEdit", 168, 8, 10, 0, 255, 255, "Red offset"});
-  GreenStepEdit = spin(GreenSettings, {"GreenStepEdit", 24, 7, 4, -255, 255, -4, "Green increment"});
-  GreenIntEdit = spin(GreenSettings, {"GreenIntEdit", 96, 8, 1, 1, 128, 1, "Green interval"});
-  GreenOffsetEdit = spin(GreenSettings, {"GreenOffsetEdit", 168, 8, 10, 0, 255, 255, "Green offset"});
-  BlueStepEdit = spin(BlueSettings, {"BlueStepEdit", 24, 7, 4, -255, 255, 4, "Blue increment"});
-  BlueIntEdit = spin(BlueSettings, {"BlueIntEdit", 96, 8, 1, 1, 128, 1, "Blue interval"});
-  BlueOffsetEdit = spin(BlueSettings, {"BlueOffsetEdit", 168, 8, 10, 0, 255, 0, "Blue offset"});
+  RedStepEdit = spin(RedSettings, {"RedStepEdit", 24, 7, 4, -255, 255, start.RedStep, "Red increment"});
+  RedIntEdit = spin(RedSettings, {"RedIntEdit", 96, 8, 1, 1, 128, start.RedInt, "Red interval"});
+  RedOffsetEdit = spin(RedSettings, {"RedOffsetEdit", 168, 8, 10, 0, 255, start.RedOffset, "Red offset"});
+  GreenStepEdit = spin(GreenSettings, {"GreenStepEdit", 24, 7, 4, -255, 255, start.GreenStep, "Green increment"});
+  GreenIntEdit = spin(GreenSettings, {"GreenIntEdit", 96, 8, 1, 1, 128, start.GreenInt, "Green interval"});
+  GreenOffsetEdit = spin(GreenSettings, {"GreenOffsetEdit", 168, 8, 10, 0, 255, start.GreenOffset, "Green offset"});
+  BlueStepEdit = spin(BlueSettings, {"BlueStepEdit", 24, 7, 4, -255, 255, start.BlueStep, "Blue increment"});
+  BlueIntEdit = spin(BlueSettings, {"BlueIntEdit", 96, 8, 1, 1, 128, start.BlueInt, "Blue interval"});
+  BlueOffsetEdit = spin(BlueSettings, {"BlueOffsetEdit", 168, 8, 10, 0, 255, start.BlueOffset, "Blue offset"});
 
   Single = MakeRadio(this, "_Single", "Single Prec. Real", 192);
   Double = MakeRadio(this, "_Double", "Double Prec. Real", 245);
@@ -142,7 +145,12 @@ void TMandel::BuildControls() {
     });
     radio->setFocusPolicy(Qt::ClickFocus);
   }
-  ExtendedReal->setChecked(true);
+  const std::pair<QRadioButton*, mandel::PrecisionMode> modes[] = {
+      {Single, mandel::PrecisionMode::Single}, {Real48, mandel::PrecisionMode::Real48},
+      {Double, mandel::PrecisionMode::Double}, {ExtendedReal, mandel::PrecisionMode::Extended}};
+  for (const auto& [radio, mode] : modes) {
+    if (mode == mandel::kStartPrecision) radio->setChecked(true);
+  }
 
   QWidget* const tabOrder[] = {EditX, EditY, EditLen, EditIteration, ZoomEdit, Zoom, StartButton,
                                RedStepEdit, RedIntEdit, RedOffsetEdit, GreenStepEdit, GreenIntEdit,

@@ -118,16 +118,19 @@ RealConversion ConvertReal(std::string_view t) {
   return r;
 }
 
-// The digits before and after the point as one integer, times 10^(exponent - number of
-// digits after the point). From 10^5120 on the value is infinite, up to 10^-5120 it is 0,
-// whatever the digits.
+// The power of ten of a text's digits taken as one whole number.
+std::int64_t DigitsPower(const RealConversion& r) {
+  return r.exponent - static_cast<std::int64_t>(r.fraction_digits.size());
+}
+
+// The digits before and after the point as one integer, times 10^DigitsPower, within
+// kPowerOfTenLimit (DecimalToExtended takes powers below it only).
 long double RealValue(const RealConversion& r) {
-  constexpr std::int64_t kPowerLimit = 5120;
-  const std::int64_t power = r.exponent - static_cast<std::int64_t>(r.fraction_digits.size());
+  const std::int64_t power = DigitsPower(r);
   long double magnitude = 0.0L;
-  if (power >= kPowerLimit) {
+  if (power >= kPowerOfTenLimit) {
     magnitude = std::numeric_limits<long double>::infinity();
-  } else if (power > -kPowerLimit) {
+  } else if (power > -kPowerOfTenLimit) {
     std::string digits;
     digits.reserve(r.integer_digits.size() + r.fraction_digits.size());
     digits.append(r.integer_digits).append(r.fraction_digits);
@@ -319,17 +322,37 @@ long double ParseReal(std::string& text) {
   return result;
 }
 
-std::optional<long double> ParseWholeReal(std::string_view text) {
+namespace {
+
+// The conversion of a text that ParseWholeReal takes, its views into `buffer`; nullopt
+// for any other text.
+std::optional<RealConversion> ConvertWholeReal(std::string_view text, std::string& buffer) {
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  std::string t(text);
-  const std::size_t comma = t.find(DecimalComma);
-  if (comma != std::string::npos) t[comma] = '.';
-  const RealConversion conversion = ConvertReal(t);
+  buffer.assign(text);
+  const std::size_t comma = buffer.find(DecimalComma);
+  if (comma != std::string::npos) buffer[comma] = '.';
+  const RealConversion conversion = ConvertReal(buffer);
   // The conversion takes "." and "E5" as 0, as the window's fields do; a number on the
   // command line needs a digit before its exponent.
   const bool digits = !conversion.integer_digits.empty() || !conversion.fraction_digits.empty();
   if (!conversion.fits || !digits) return std::nullopt;
-  return RealValue(conversion);
+  return conversion;
+}
+
+}  // namespace
+
+std::optional<long double> ParseWholeReal(std::string_view text) {
+  std::string buffer;
+  const std::optional<RealConversion> conversion = ConvertWholeReal(text, buffer);
+  if (!conversion) return std::nullopt;
+  return RealValue(*conversion);
+}
+
+std::optional<std::int64_t> WholeRealPower(std::string_view text) {
+  std::string buffer;
+  const std::optional<RealConversion> conversion = ConvertWholeReal(text, buffer);
+  if (!conversion) return std::nullopt;
+  return DigitsPower(*conversion);
 }
 
 std::string FormatReal(long double value) {

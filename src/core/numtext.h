@@ -16,10 +16,16 @@ inline constexpr char DecimalComma = ',';
 // '0x', '0X'); 0 where there is none. Never throws.
 std::int32_t ParseInt(const std::string& text);
 
+// The limit of the reading of reals: a text's digits, before and after the point taken as
+// one whole number, are multiplied by 10^p, p being its exponent less its number of digits
+// after the point; from p = 5120 on the value is an infinity, and up to p = -5120 it is 0,
+// whatever the digits ("0,7" followed by 5119 more digits reads as 0). Within the limit the
+// value is the nearest extended one.
+inline constexpr std::int64_t kPowerOfTenLimit = 5120;
+
 // The leading real of a text (comma or point, exponent, sexagesimal ':' tail), carried
 // in extended precision; 0 where there is none. On return `text` holds the remainder.
-// The value is the nearest extended one; a power of ten of 10^5120 or more gives an
-// infinity and one of 10^-5120 or less gives 0, whatever the digits. Throws
+// The value is the nearest extended one, within kPowerOfTenLimit. Throws
 // ArithmeticFault (overflow) for a finite value beyond the extended range, and (invalid
 // operation) when a tail adds an infinity to one of the other sign. Linear in the text.
 long double ParseReal(std::string& text);
@@ -31,6 +37,12 @@ long double ParseReal(std::string& text);
 // is not a number is a mistake to report, not a 0. Throws ArithmeticFault (overflow) like
 // ParseReal for a finite value beyond the extended range.
 std::optional<long double> ParseWholeReal(std::string_view text);
+
+// The power of ten p (see kPowerOfTenLimit) of a text that ParseWholeReal takes; nullopt
+// for any other text. Where |p| >= kPowerOfTenLimit the limit, not the digits, gives the
+// value. An exponent of more than 15 digits counts as some value beyond 10^15 (only its
+// sign matters there).
+std::optional<std::int64_t> WholeRealPower(std::string_view text);
 
 // The display text of a real: scientific form with width 20 up to 1e-6, fixed form with
 // 16 decimals above, always with a decimal comma. Throws ArithmeticFault for a NaN.

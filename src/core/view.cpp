@@ -6,6 +6,7 @@
 
 #include "checked_arith.h"
 #include "numtext.h"
+#include "start_view.h"
 
 namespace mandel {
 namespace {
@@ -29,10 +30,10 @@ std::int32_t& ColourParam(ColourParams& colours, Field spinField) {
 
 void Initialize(MandelState& state, WindowPort& window) {
   ViewState& view = state.View;
-  view.NewCenterX = 0;
-  view.NewCenterY = 0;
-  view.StartLen = 5.0;
-  view.MaxIter = 1024;
+  view.NewCenterX = kStartCenterX;
+  view.NewCenterY = kStartCenterY;
+  view.StartLen = kStartSideLength;
+  view.MaxIter = kStartDepth;
   view.NewPixelSize = PixelSizeForSide(view.StartLen, window.Area().Width);
   view.PixelSize = view.NewPixelSize;
   // The reads are independent; this is the order in which the window has always made them.

@@ -325,6 +325,40 @@ TEST(ParseWholeReal, TakesTheWindowsTextsAndRefusesAnythingElse) {
   EXPECT_THROW(ParseWholeReal("1e4933"), ArithmeticFault);
 }
 
+// The power of ten of a whole real's digits, and the limit beyond which it, not the
+// digits, gives the value: 5119 digits after the point are read, 5120 give 0.
+TEST(WholeRealPower, IsTheExponentLessTheDigitsAfterThePoint) {
+  const std::string zeros5118(5118, '0');
+  struct Case {
+    std::string text;
+    std::optional<std::int64_t> want;
+  };
+  const Case kCases[] = {
+      {"5", 0},
+      {"-0,7", -1},
+      {"1,25e-3", -5},
+      {" 1,00000000000E-0007", -18},
+      {"12.5E+10", 9},
+      {"5.", 0},
+      {"-0,7" + zeros5118, -5119},
+      {"-0,7" + zeros5118 + "1", -5120},
+      {"1e5120", 5120},
+      {"1x", std::nullopt},
+      {"", std::nullopt},
+      {"1:30", std::nullopt},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(WholeRealPower(c.text), c.want) << '"' << c.text.substr(0, 30) << '"';
+  }
+  EXPECT_TRUE(Same(*ParseWholeReal("-0,7" + zeros5118), -0.7L));
+  EXPECT_TRUE(Same(*ParseWholeReal("-0,7" + zeros5118 + "1"), -0.0L));
+  // A huge exponent stops growing past 10^15, far beyond the limit, without overflowing.
+  EXPECT_GT(*WholeRealPower("1e99999999999999999999"), 1'000'000'000'000'000);
+  EXPECT_LT(*WholeRealPower("1e-99999999999999999999"), -1'000'000'000'000'000);
+  EXPECT_THROW(ParseWholeReal("1e5119"), ArithmeticFault);  // read, and beyond the range
+  EXPECT_TRUE(Same(*ParseWholeReal("1e5120"), kInf));      // the limit's infinity
+}
+
 // Whatever it takes, the window reads as the same value, to the last bit, with only
 // blanks left over.
 TEST(ParseWholeReal, AgreesWithTheWindowsReader) {

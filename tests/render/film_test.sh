@@ -13,6 +13,12 @@ failures=0
 
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
+# prefixed FILE: every line of FILE begins with the program's name.
+prefixed() {
+  ! grep -qv "^mandel-render: " "$1" ||
+    fail "a line on stderr without the program's name: $(grep -v "^mandel-render: " "$1" | head -n 2)"
+}
+
 # A short film into view (c), small frames of odd size; its last frames are deep enough
 # that a run takes a moment.
 view=(--center-x "-0,7436438870371587" --center-y "0,1318259042053988" --pixel-size 1e-9
@@ -88,10 +94,16 @@ cp "$dir/one/frame-00004.png" "$dir/resumed/frame-00004.png"
 terminal=$(script -qec "$(printf '%q ' "$render" film "${film[@]}" -o "$dir/resumed")" /dev/null </dev/null)
 same_frames "$dir/one" "$dir/resumed"
 grep -Eq "kept [0-9]+ of 16 frames" <<<"$terminal" || fail "no 'kept': $(tail -c 300 <<<"$terminal")"
-grep -Eq "frame [0-9]+ \([0-9]+ of [0-9]+\), [0-9]+ of 45 rows, [0-9:]+ elapsed, about [0-9:]+ left" \
-  <<<"$terminal" || fail "no progress line: $(head -c 300 <<<"$terminal")"
 grep -Eq "16 frames: [0-9]+ rendered, [0-9]+ kept, 0 with a fault; [0-9:]+ in all, [0-9.]+ s per rendered frame" \
   <<<"$terminal" || fail "no summary: $(tail -c 300 <<<"$terminal")"
+# The progress line, after a quarter of a second: a film whose last frame takes longer on
+# one thread (its top rows near the set, at the largest depth, take about half a second
+# in an optimised build), the line led by the frame.
+slow=(--center-x -0,7436438870371587 --center-y 0,13182585 --pixel-size 1e-10 --depth 65535
+      --width 60 --height 44 --frames 2 --threads 1 -o "$dir/slow")
+terminal=$(script -qec "$(printf '%q ' "$render" film "${slow[@]}")" /dev/null </dev/null)
+grep -Eq "mandel-render: frame 1 \(2 of 2\), [0-9]+ of 45 rows, [0-9:]+ elapsed, about [0-9:]+ left" \
+  <<<"$terminal" || fail "no progress line: $(head -c 300 <<<"$terminal")"
 
 # The video: refused beside a split, made from the frames once they are all there (kept,
 # not rendered again); of odd frame sizes it drops the last column and row.
@@ -106,9 +118,28 @@ probe=$(ffprobe -v error -count_frames -select_streams v:0 \
 PATH=/nonexistent "$render" film "${film[@]}" -o "$dir/shards" --video "$dir/late.mp4" 2>"$dir/stderr"
 [ $? -eq 1 ] || fail "no ffmpeg: not exit 1"
 grep -q "apt install ffmpeg" "$dir/stderr" || fail "no ffmpeg: $(cat "$dir/stderr")"
-later=$(grep "^  ffmpeg " "$dir/stderr")
+prefixed "$dir/stderr"
+# The command on a line of its own, after the program's name and two blanks.
+later=$(sed -n 's/^mandel-render:   \(ffmpeg .*\)/\1/p' "$dir/stderr")
 [ ! -e "$dir/late.mp4" ] || fail "no ffmpeg, yet a video"
 (eval "$later") && [ -s "$dir/late.mp4" ] || fail "the command given for later: $later"
+same_frames "$dir/one" "$dir/shards"
+
+# An ffmpeg that fails: its own messages, line by line after the program's name, and why
+# there is no video, with the command to run again; no video file, the frames kept.
+mkdir -p "$dir/failing-ffmpeg"
+printf '#!/bin/sh\necho "Unknown encoder" >&2\nprintf "a last line without its end" >&2\nexit 3\n' \
+  >"$dir/failing-ffmpeg/ffmpeg"
+chmod +x "$dir/failing-ffmpeg/ffmpeg"
+PATH="$dir/failing-ffmpeg:$PATH" "$render" film "${film[@]}" -o "$dir/shards" --video "$dir/failed.mp4" \
+  2>"$dir/stderr"
+[ $? -eq 1 ] || fail "a failing ffmpeg: not exit 1"
+prefixed "$dir/stderr"
+[ "$(head -n 3 "$dir/stderr")" = "mandel-render: ffmpeg: Unknown encoder
+mandel-render: ffmpeg: a last line without its end
+mandel-render: $dir/failed.mp4: no video: ffmpeg failed (exit status 3); the command was:" ] ||
+  fail "a failing ffmpeg: $(cat "$dir/stderr")"
+[ ! -e "$dir/failed.mp4" ] || fail "a failing ffmpeg left a video"
 same_frames "$dir/one" "$dir/shards"
 
 # Faulted frames (a colour interval of 0): written with their partial pictures and the
@@ -117,13 +148,21 @@ faulty=(--center-x 0 --center-y 0 --pixel-size 0.05 --width 20 --height 20 --fra
         --colours -4,0,255,-4,1,255,4,1,0 -o "$dir/faulty")
 "$render" film "${faulty[@]}" 2>"$dir/stderr"
 [ $? -eq 2 ] || fail "faulted frames: not exit 2"
-grep -q "frame-00001.png: Division by zero" "$dir/stderr" || fail "fault not named: $(cat "$dir/stderr")"
-"$render" --info "$dir/faulty/frame-00001.png" | grep -q "fault *Division by zero" ||
+# Each names the pixel where its pass stopped (frame 1 in the set up to column 13 of the
+# axis row), the same as the poster of its view says.
+stopped="Division by zero at column 13, row 10 of the picture: the pass stopped there"
+grep -qx "mandel-render: $dir/faulty/frame-00001.png: $stopped; the partial picture is kept" \
+  "$dir/stderr" || fail "fault not named: $(cat "$dir/stderr")"
+line=$("$render" film "${faulty[@]}" --list | sed -n 2p)
+line="${line% --output *} --output \"\$dir/poster-1.png\""
+eval "${line/#mandel-render/\"\$render\"}" 2>"$dir/stderr" >/dev/null
+[ "$(cat "$dir/stderr")" = "mandel-render: $stopped" ] || fail "frame 1's poster: $(cat "$dir/stderr")"
+"$render" --info "$dir/faulty/frame-00001.png" | grep -q "fault *Division by zero at column 13, row 10" ||
   fail "no fault in the chunk"
-before=$(stat -c %Y "$dir/faulty/frame-00001.png")
 "$render" film "${faulty[@]}" 2>"$dir/stderr"
 [ $? -eq 2 ] || fail "kept faulted frames: not exit 2"
-grep -q "frame-00002.png: Division by zero" "$dir/stderr" || fail "kept fault not named"
+grep -qx "mandel-render: $dir/faulty/frame-00001.png: $stopped; the partial picture is kept" \
+  "$dir/stderr" || fail "kept fault not named: $(cat "$dir/stderr")"
 
 # The start and end as posters: the film's first and last frames have their views.
 "$render" --center-x -0.5 --center-y 0.25 --pixel-size 0.01 --width 60 --height 44 \
@@ -140,11 +179,17 @@ grep -q "frame-00002.png: Division by zero" "$dir/stderr" || fail "kept fault no
   -o "$dir/wide" --list | head -n1 | grep -q -- "--pixel-size 0x1.47ae147ae147bp-8 " ||
   fail "--from over a new width"
 
-# Mistakes: a message naming the option, exit 1, nothing made.
+# Mistakes: a message, every line of it led by the program's name, exit 1, nothing made.
 mistake() {
   "$render" film "$@" 2>"$dir/stderr" >/dev/null
-  [ $? -eq 1 ] || fail "exit not 1: $*"
-  grep -q "^mandel-render: " "$dir/stderr" || fail "no message: $*"
+  [ $? -eq 1 ] || fail "exit not 1: $(head -c 300 <<<"$*")"
+  [ -s "$dir/stderr" ] || fail "no message: $*"
+  prefixed "$dir/stderr"
+}
+# said TEXT: the first line of the last mistake's message is "mandel-render: TEXT".
+said() {
+  [ "$(head -n 1 "$dir/stderr")" = "mandel-render: $1" ] ||
+    fail "said '$(head -n 1 "$dir/stderr")', not '$1'"
 }
 small=(--center-x 0 --center-y 0 --pixel-size 0.01 --width 10 --height 10)
 mistake "${small[@]}" --frames 0 -o "$dir/bad"
@@ -162,6 +207,32 @@ mistake "${small[@]}" -o "$dir/bad"
 mistake "${small[@]}" --frames 3
 mistake --center-x 0 --center-y 0 --pixel-size -0.01 --width 10 --height 10 --frames 3 -o "$dir/bad"
 mistake --to "$dir/nothing.png" --frames 3 -o "$dir/bad"
+# The views and texts a poster refuses, a film refuses too, before any frame: a pixel size
+# or side length of 0 also by underflow, one that gives 0 over the width, texts whose value
+# the reading's power-of-ten limit would decide (also those of --seconds and --fps), and
+# the words of CLI11's own mistakes.
+size=(--center-x 0 --center-y 0 --width 10 --height 10 --frames 3 -o "$dir/bad")
+mistake "${size[@]}" --pixel-size 1e-400
+said "--pixel-size: '1e-400' is read as 0, below the smallest double (4.9E-324): no view has a pixel size or side length of 0"
+mistake "${size[@]}" --side-length 0
+said "--side-length: '0' is read as 0: no view has a pixel size or side length of 0"
+mistake "${size[@]}" --side-length 1e-325
+said "--side-length: '1e-325' over a width of 10 gives a pixel size of 0, below the smallest double (4.9E-324)"
+long="0,1$(printf '0%.0s' $(seq 5119))"
+limited="'${long:0:40}...' (5122 characters) has a power of ten of 10^-5120 (its exponent less its digits after the point), beyond the reading's limit of 10^-5119: it would read as 0 whatever its digits"
+mistake "${size[@]}" --pixel-size "$long"
+said "--pixel-size: $limited"
+mistake "${size[@]}" --pixel-size 0,1 --fps "$long"
+said "--fps: $limited"
+mistake --center-x 0 --center-y 0 --pixel-size 0,1 --width 10 --height 10 -o "$dir/bad" --seconds "$long"
+said "--seconds: $limited"
+mistake "${small[@]}" --frames 3 --frames 4 -o "$dir/bad"
+said "--frames is given 2 times; it is taken once"
+mistake "${small[@]}" --frames 3 -o "$dir/bad" extra
+said "stray argument 'extra': it is neither an option nor the value of one"
+[ "$(tail -n 2 "$dir/stderr")" = "mandel-render: Usage: mandel-render film [OPTIONS]
+mandel-render: Run mandel-render film --help for more information." ] ||
+  fail "no usage after the mistake: $(tail -n 2 "$dir/stderr")"
 [ ! -e "$dir/bad" ] || fail "a refused film made its folder"
 touch "$dir/file"
 mistake "${small[@]}" --frames 3 -o "$dir/file"

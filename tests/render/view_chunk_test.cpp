@@ -108,10 +108,10 @@ PosterView View(double x, double y, double pixelSize, std::int32_t width, std::i
 
 TEST(ViewChunk, ReadsBackEveryViewItWrites) {
   PosterView faulted = View(0, 1, 0, 4, 4, PrecisionMode::Single);
-  faulted.fault = mandel::FaultKind::FloatDivideByZero;
+  faulted.fault = PassFault{mandel::FaultKind::FloatDivideByZero, std::nullopt};
   PosterView frame = View(-0.75, 0.1, 1e-5, 1919, 1079, PrecisionMode::Real48);
   frame.film = "0123456789abcdefABCDEF";
-  frame.fault = mandel::FaultKind::IntOverflow;
+  frame.fault = PassFault{mandel::FaultKind::IntOverflow, PicturePixel{1919, 1079}};
   PosterView extremes = View(-DBL_MAX, std::numeric_limits<double>::denorm_min(), -DBL_MAX / 16383,
                              16383, 0, PrecisionMode::Double);
   extremes.request.Colours = {INT32_MIN, INT32_MAX, 0, -1, 1, 2, 3, 4, 5};
@@ -134,7 +134,7 @@ TEST(ViewChunk, WritesTheDocumentedText) {
   PosterView view = View(-0.7436438870371587, 0.1318259042053988, 1e-7, 1000, 1000,
                          PrecisionMode::Extended);
   view.version = "1.0.0";
-  view.fault = mandel::FaultKind::Overflow;
+  view.fault = PassFault{mandel::FaultKind::Overflow, PicturePixel{6, 5}};
   EXPECT_EQ(FormatViewChunk(view),
             "format=1\n"
             "center-x=-0x1.7cbee43d63cbep-1\n"
@@ -149,7 +149,8 @@ TEST(ViewChunk, WritesTheDocumentedText) {
             "precision=extended\n"
             "colours=-4,1,255,-4,1,255,4,1,0\n"
             "version=1.0.0\n"
-            "fault=Floating point overflow\n");
+            "fault=Floating point overflow\n"
+            "fault-pixel=6,5\n");
 }
 
 TEST(ViewChunk, RefusesWhatItCannotWrite) {
@@ -162,7 +163,9 @@ TEST(ViewChunk, RefusesWhatItCannotWrite) {
   PosterView badVersion = badFilm;
   badVersion.film.reset();
   badVersion.version = "1.0\n";
-  for (const PosterView& view : {infinite, tooWide, badFilm, longFilm, badVersion}) {
+  PosterView faultOutside = View(0, 0, 1, 4, 4, PrecisionMode::Double);
+  faultOutside.fault = PassFault{mandel::FaultKind::Overflow, PicturePixel{5, 0}};
+  for (const PosterView& view : {infinite, tooWide, badFilm, longFilm, badVersion, faultOutside}) {
     EXPECT_THROW(FormatViewChunk(view), ViewChunkError);
   }
 }
@@ -200,6 +203,10 @@ TEST(ViewChunk, RefusesDamagedAndHostileTexts) {
       {"an empty colour", edited("colours=-4,1,", "colours=-4,,")},
       {"an unknown precision", edited("precision=real48", "precision=quad")},
       {"an unknown fault", good + "fault=Stack overflow\n"},
+      {"a fault's pixel without a fault", good + "fault-pixel=0,0\n"},
+      {"a fault's pixel beyond the width", good + "fault=Division by zero\nfault-pixel=641,0\n"},
+      {"a fault's pixel beyond the height", good + "fault=Division by zero\nfault-pixel=0,481\n"},
+      {"a fault's pixel of one number", good + "fault=Division by zero\nfault-pixel=3\n"},
       {"a film with a blank", good + "film=ab cd\n"},
       {"a side over a width of 0", edited("width=640", "width=0")},
       {"a blank in a key", edited("depth=", "depth =")},

@@ -19,8 +19,10 @@
 #include "film_options.h"
 #include "film_video.h"
 #include "image_surface.h"
+#include "messages.h"
 #include "picture_file.h"
 #include "poster_info.h"
+#include "poster_pass.h"
 #include "progress_line.h"
 #include "row_workers.h"
 
@@ -29,7 +31,7 @@ namespace {
 // A frame of the run whose pass ended in a fault, rendered now or kept.
 struct FaultedFrame {
   std::int32_t index;
-  mandel::FaultKind fault;
+  PassFault fault;
 };
 
 // The folder, made with any missing parents; false after a message when it cannot be.
@@ -37,35 +39,27 @@ bool MakeFolder(const std::string& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (!error && std::filesystem::is_directory(folder, error)) return true;
-  std::cerr << "mandel-render: " << folder << ": "
-            << (error ? error.message() : std::string("not a folder")) << '\n';
+  Say(folder + ": " + (error ? error.message() : std::string("not a folder")));
   return false;
 }
 
-// Renders frame `index` into its file, with the workers kept from frame to frame.
-// Returns the fault its pass ended in, if any. Throws PictureFileError.
-std::optional<mandel::FaultKind> RenderFrame(const FilmOptions& film, PosterView view,
-                                             const std::string& path,
-                                             mandel::RowWorkers* workers,
-                                             ProgressLine* progress, const std::string& label) {
+// Renders frame `index` into its file, with the workers kept from frame to frame
+// (`threads` of them; none for one thread). Returns the fault its pass ended in, if any.
+// Throws PictureFileError.
+std::optional<PassFault> RenderFrame(const FilmOptions& film, PosterView view,
+                                     const std::string& path, mandel::RowWorkers* workers,
+                                     unsigned threads, ProgressLine* progress,
+                                     const std::string& label) {
   const mandel::RenderRequest& request = view.request;
   mandel::ImageSurface image(request.Area.Width + 1, request.Area.Height + 1);
-  try {
-    mandel::PixelSurface* surface = &image;
-    if (progress) {
-      const mandel::RowPlan plan =
-          mandel::PlanRows(request.CenterY, request.PixelSize, request.Area.Height);
-      progress->Begin(image, plan.Count, label);
-      surface = progress;
-    }
-    if (workers) {
-      mandel::DrawMandel(request, *surface, *workers);
-    } else {
-      mandel::DrawMandel(request, *surface, 1);
-    }
-  } catch (const mandel::ArithmeticFault& fault) {
-    view.fault = fault.kind();
-  }
+  view.fault = RunPass(
+                   request, image,
+                   [&](mandel::PixelSurface& surface) {
+                     return workers ? mandel::DrawMandel(request, surface, *workers)
+                                    : mandel::DrawMandel(request, surface, 1);
+                   },
+                   progress, label, threads)
+                   .fault;
   WritePicture(image, path, PictureFormat::Png, view, film.threads);
   return view.fault;
 }
@@ -115,9 +109,9 @@ void RenderFrames(const FilmOptions& film, const std::string& fingerprint, bool 
     const std::int32_t i = toRender[n];
     const std::string label = "frame " + std::to_string(i) + " (" + std::to_string(n + 1) +
                               " of " + std::to_string(toRender.size()) + "), ";
-    if (const std::optional<mandel::FaultKind> fault =
+    if (const std::optional<PassFault> fault =
             RenderFrame(film, FrameView(film, i, fingerprint), FramePath(film.folder, i),
-                        workers.get(), progress.get(), label)) {
+                        workers.get(), workers ? threads : 1, progress.get(), label)) {
       frames.faulted.push_back({i, *fault});
     }
   }
@@ -129,20 +123,19 @@ void Report(const FilmOptions& film, std::size_t runSize, RunFrames& frames, boo
   std::sort(frames.faulted.begin(), frames.faulted.end(),
             [](const FaultedFrame& a, const FaultedFrame& b) { return a.index < b.index; });
   for (const FaultedFrame& f : frames.faulted) {
-    std::cerr << "mandel-render: " << FramePath(film.folder, f.index) << ": "
-              << mandel::FaultDescription(f.fault)
-              << " (the pass ended there; the partial picture is kept)\n";
+    Say(FramePath(film.folder, f.index) + ": " + Describe(f.fault) +
+        ": the pass stopped there; the partial picture is kept");
   }
   if (!terminal) return;
   const std::size_t rendered = frames.toRender.size();
-  std::cerr << "mandel-render: " << runSize << " frames: " << rendered << " rendered, "
-            << runSize - rendered << " kept, " << frames.faulted.size() << " with a fault; "
-            << ShownDuration(took) << " in all";
+  std::string summary = std::to_string(runSize) + " frames: " + std::to_string(rendered) +
+                        " rendered, " + std::to_string(runSize - rendered) + " kept, " +
+                        std::to_string(frames.faulted.size()) + " with a fault; " +
+                        ShownDuration(took) + " in all";
   if (rendered > 0) {
-    std::cerr << ", " << Seconds(took / static_cast<std::int64_t>(rendered))
-              << " per rendered frame";
+    summary += ", " + Seconds(took / static_cast<std::int64_t>(rendered)) + " per rendered frame";
   }
-  std::cerr << '\n';
+  Say(summary);
 }
 
 int MakeFilm(const FilmOptions& film) {
@@ -160,8 +153,8 @@ int MakeFilm(const FilmOptions& film) {
   const bool terminal = isatty(STDERR_FILENO);
   RunFrames frames = SortOutKept(film, run, fingerprint);
   if (terminal && frames.toRender.size() < run.size()) {
-    std::cerr << "mandel-render: kept " << run.size() - frames.toRender.size() << " of "
-              << run.size() << " frames\n";
+    Say("kept " + std::to_string(run.size() - frames.toRender.size()) + " of " +
+        std::to_string(run.size()) + " frames");
   }
   try {
     const ProgressClock::time_point start = ProgressClock::now();
@@ -169,10 +162,10 @@ int MakeFilm(const FilmOptions& film) {
     Report(film, run.size(), frames, terminal, ProgressClock::now() - start);
     if (!film.video.empty()) EncodeVideo(film.folder, film.fps, film.video);
   } catch (const PictureFileError& error) {
-    std::cerr << "mandel-render: " << error.what() << '\n';
+    Say(error.what());
     return 1;
   } catch (const VideoError& error) {
-    std::cerr << "mandel-render: " << film.video << ": " << error.what() << '\n';
+    Say(film.video + ": " + error.what());
     return 1;
   }
   return frames.faulted.empty() ? 0 : 2;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "fault.h"
 #include "film_options.h"
+#include "pass_fault.h"
 #include "view_chunk.h"
 
 // 16 hex digits naming the film: the same for the same start and end views, number of
@@ -34,6 +34,6 @@ PosterView FrameView(const FilmOptions& film, std::int32_t index, const std::str
 // in, if any. nullopt where the frame is to be rendered: no file, a damaged or cut one, one
 // of another film or view.
 struct KeptFrame {
-  std::optional<mandel::FaultKind> fault;
+  std::optional<PassFault> fault;
 };
 std::optional<KeptFrame> FindKeptFrame(const std::string& path, const PosterView& want);

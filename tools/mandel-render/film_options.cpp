@@ -4,58 +4,59 @@
 #include <CLI/CLI.hpp>
 
 #include <cmath>
-#include <iostream>
 
 #include "film_video.h"
+#include "messages.h"
 #include "picture_file.h"
+#include "start_view.h"
 #include "view.h"
 #include "view_options.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: mandel-render film (--center-x X --center-y Y (--pixel-size P | --side-length L)\n"
-    "                           | --to POSTER) [--depth N] [--from POSTER]\n"
-    "                          (--frames N | --seconds S) [--fps F] [--width W --height H]\n"
-    "                          [--precision MODE] [--colours LIST] [--threads T]\n"
-    "                          -o FOLDER [--range A-B] [--shard K/N] [--list] [--video FILE]\n";
-
-constexpr const char* kDescription =
-    "Renders a zoom film: its frames as PNG posters frame-00000.png, frame-00001.png, ...\n"
-    "in FOLDER, from the start view into the end view, and optionally the video.\n"
-    "The end view is given as for a poster (the texts of the window's X, Y, Seitenlänge\n"
-    "and Iterationstiefe) or by a poster (--to); the start view by a poster (--from) or,\n"
-    "without one, the window's start view (centre 0, 0, Seitenlänge 5 over the width,\n"
-    "depth 1024). Colours and precision come from the options, then the end poster,\n"
-    "then the window's.\n"
-    "The path: the first frame is the start view and the last frame the end view, exactly\n"
-    "(a film of one frame is the end view alone); the pixel size changes by the same\n"
-    "factor from every frame to the next, the picture zooming about one fixed point of\n"
-    "the screen, so that the end's centre moves straight to the middle (with equal pixel\n"
-    "sizes the film pans at a constant speed). Frame i of N has the depth\n"
-    "D0 + (D1 - D0) * i / (N - 1), rounded to the nearest whole number, a half away from\n"
-    "the start's depth D0 (D1: the end's): with the constant zoom factor the depth grows\n"
-    "by the same amount for every doubling of the zoom. The views are computed with\n"
-    "correctly rounded operations only: any x86-64 machine renders the same frames.\n"
-    "A run keeps the frames already in FOLDER that are complete and of the same film\n"
-    "(each names its film in its view chunk) and renders the others; each is written\n"
-    "under a temporary name and renamed when complete. --range and --shard split a film\n"
-    "between runs that may go on at once, on any machines, into one folder: a Slurm job\n"
-    "array runs --shard $SLURM_ARRAY_TASK_ID/$SLURM_ARRAY_TASK_COUNT; afterwards the\n"
-    "same film with --video keeps every frame and only encodes.\n"
-    "The video is H.264 in yuv420p by Debian's ffmpeg; a frame of an odd width or height\n"
-    "loses its last column or row to it.\n"
-    "Exit codes: 0 every frame of the run is there; 1 a mistake on the command line, a\n"
-    "file that cannot be written or read, no video made; 2 an arithmetic fault ended the\n"
-    "pass of a frame (written with its partial picture and the fault in its view chunk,\n"
-    "named on stderr), also of a frame kept from an earlier run.\n";
+// What --help says before the options; the start view's texts are the window's own.
+std::string Description() {
+  using namespace mandel;
+  return std::string(
+             "Renders a zoom film: its frames as PNG posters frame-00000.png, frame-00001.png, ...\n"
+             "in FOLDER, from the start view into the end view, and optionally the video.\n"
+             "The end view is given as for a poster (the texts of the window's X, Y, Seitenlänge\n"
+             "and Iterationstiefe) or by a poster (--to); the start view by a poster (--from) or,\n"
+             "without one, the window's start view (X ") +
+         kStartCenterXText + ", Y " + kStartCenterYText + ", Seitenlänge " + kStartSideLengthText +
+         " over the width,\nIterationstiefe " + kStartDepthText +
+         "). Colours and precision come from the options, then the end poster,\n"
+         "then the window's. The start and end pixel sizes have the same sign (a negative one\n"
+         "turns the picture by half a turn).\n" +
+         "The path: the first frame is the start view and the last frame the end view, exactly\n"
+         "(a film of one frame is the end view alone); the pixel size changes by the same\n"
+         "factor from every frame to the next, the picture zooming about one fixed point of\n"
+         "the screen, so that the end's centre moves straight to the middle (with equal pixel\n"
+         "sizes the film pans at a constant speed). Frame i of N has the depth\n"
+         "D0 + (D1 - D0) * i / (N - 1), rounded to the nearest whole number, a half away from\n"
+         "the start's depth D0 (D1: the end's): with the constant zoom factor the depth grows\n"
+         "by the same amount for every doubling of the zoom. The views are computed with\n"
+         "correctly rounded operations only: any x86-64 machine renders the same frames.\n"
+         "A run keeps the frames already in FOLDER that are complete and of the same film\n"
+         "(each names its film in its view chunk) and renders the others; each is written\n"
+         "under a temporary name and renamed when complete. --range and --shard split a film\n"
+         "between runs that may go on at once, on any machines, into one folder: a Slurm job\n"
+         "array runs --shard $SLURM_ARRAY_TASK_ID/$SLURM_ARRAY_TASK_COUNT; afterwards the\n"
+         "same film with --video keeps every frame and only encodes.\n"
+         "The video is H.264 in yuv420p by Debian's ffmpeg; a frame of an odd width or height\n"
+         "loses its last column or row to it.\n"
+         "Exit codes: 0 every frame of the run is there; 1 a mistake on the command line, a\n"
+         "file that cannot be written or read, no video made; 2 an arithmetic fault ended the\n"
+         "pass of a frame (written with its partial picture and the fault in its view chunk,\n"
+         "named on stderr), also of a frame kept from an earlier run.\n";
+}
 
 // A poster's view, or the exit code 1 after a message naming the file.
 std::optional<PosterView> ReadPoster(const std::string& path) {
   try {
     return ReadViewChunk(path);
   } catch (const PictureFileError& error) {
-    std::cerr << "mandel-render: " << error.what() << '\n';
+    Say(error.what());
     return std::nullopt;
   }
 }
@@ -63,22 +64,22 @@ std::optional<PosterView> ReadPoster(const std::string& path) {
 // "A-B": two whole numbers A <= B of the film.
 void ReadRange(const std::string& text, FilmOptions& options) {
   const std::size_t dash = text.find('-');
-  if (dash == std::string::npos) Refuse("--range", "'" + text + "' is not A-B");
+  if (dash == std::string::npos) Refuse("--range", Quoted(text) + " is not A-B");
   const long last = mandel::kMaxFilmFrames - 1;
   options.first = static_cast<std::int32_t>(ReadInteger("--range", text.substr(0, dash), 0, last));
   options.last = static_cast<std::int32_t>(ReadInteger("--range", text.substr(dash + 1), 0, last));
-  if (options.first > options.last) Refuse("--range", "'" + text + "' ends before it begins");
+  if (options.first > options.last) Refuse("--range", Quoted(text) + " ends before it begins");
 }
 
 // "K/N": the share K of N, K from 0 to N-1.
 void ReadShard(const std::string& text, FilmOptions& options) {
   const std::size_t slash = text.find('/');
-  if (slash == std::string::npos) Refuse("--shard", "'" + text + "' is not K/N");
+  if (slash == std::string::npos) Refuse("--shard", Quoted(text) + " is not K/N");
   const long most = mandel::kMaxFilmFrames;
   options.shards = static_cast<std::int32_t>(ReadInteger("--shard", text.substr(slash + 1), 1, most));
   options.shard = static_cast<std::int32_t>(ReadInteger("--shard", text.substr(0, slash), 0, most));
   if (options.shard >= options.shards) {
-    Refuse("--shard", "'" + text + "': K is to be from 0 to N-1");
+    Refuse("--shard", Quoted(text) + ": K is to be from 0 to N-1");
   }
 }
 
@@ -86,7 +87,7 @@ void ReadShard(const std::string& text, FilmOptions& options) {
 long double ReadPositive(const std::string& option, const std::string& text, long double most) {
   const long double value = ReadReal(option, text);
   if (!(value > 0 && value <= most)) {
-    Refuse(option, "'" + text + "' is not a number above 0 and up to " +
+    Refuse(option, Quoted(text) + " is not a number above 0 and up to " +
                        std::to_string(static_cast<long>(most)));
   }
   return value;
@@ -95,7 +96,8 @@ long double ReadPositive(const std::string& option, const std::string& text, lon
 // The window's start view over a drawing area `width` pixels wide.
 mandel::FilmView WindowStartView(std::int32_t width) {
   try {
-    return {0.0, 0.0, mandel::PixelSizeForSide(5.0L, width), 1024};
+    return {mandel::kStartCenterX, mandel::kStartCenterY,
+            mandel::PixelSizeForSide(mandel::kStartSideLength, width), mandel::kStartDepth};
   } catch (const mandel::ArithmeticFault& fault) {
     Refuse("--width", "the window's start view has no pixel size over a width of " +
                           std::to_string(width) + ": " + fault.what());
@@ -115,7 +117,7 @@ std::optional<int> ReadFilmCommandLine(int argc, char** argv, FilmOptions& optio
   std::optional<long double> seconds;
   std::optional<unsigned> threads;
 
-  CLI::App app(kDescription, "mandel-render film");
+  CLI::App app(Description(), "mandel-render film");
   AddViewOptions(app, given);
   AddOption(app, "--from", "POSTER", "the start view: that of a PNG poster mandel-render wrote",
             [&](const std::string& v) { from = v; });
@@ -166,7 +168,7 @@ std::optional<int> ReadFilmCommandLine(int argc, char** argv, FilmOptions& optio
       if (*poster && !given.width) given.width = (*poster)->request.Area.Width;
       if (*poster && !given.height) given.height = (*poster)->request.Area.Height;
     }
-    options.look = Combine(given, end);
+    options.look = Combine(given, end, "--to");
     options.end = ViewOf(options.look);
     if (start) {
       // The start poster's view over the film's size, covering the same part of the plane.
@@ -196,13 +198,11 @@ std::optional<int> ReadFilmCommandLine(int argc, char** argv, FilmOptions& optio
       Refuse("--range", "the film has frames 0 to " + std::to_string(options.frames - 1));
     }
     if (!options.video.empty() && !FormatOfVideo(options.video)) {
-      Refuse("--video", "'" + options.video + "' ends in none of .mp4, .mkv, .mov");
+      Refuse("--video", Quoted(options.video) + " ends in none of .mp4, .mkv, .mov");
     }
   } catch (const CLI::ParseError& error) {
     if (error.get_exit_code() == 0) return app.exit(error);  // --help
-    std::cerr << "mandel-render: " << error.what() << '\n'
-              << kUsage << "Run mandel-render film --help for more information.\n";
-    return 1;
+    return ReportMistake(app, error, argc, argv);
   }
   return std::nullopt;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "film_video.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "messages.h"
 #include "poster_info.h"
 #include "safe_write.h"
 
@@ -39,19 +41,45 @@ std::string CommandText(const std::vector<std::string>& command) {
   return text;
 }
 
+// What the command writes on its standard error, said line by line after the program's
+// name, so that every line on ours begins with it.
+void SayLines(int fd) {
+  std::string pending;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    pending.append(buffer, static_cast<std::size_t>(got));
+    const std::size_t end = pending.rfind('\n');
+    if (end == std::string::npos) continue;
+    Say("ffmpeg: " + pending.substr(0, end));
+    pending.erase(0, end + 1);
+  }
+  if (!pending.empty()) Say("ffmpeg: " + pending);
+}
+
 // Runs the command with the file's descriptor as its descriptor 3 and waits for it.
 // Returns its exit status; throws VideoError when it cannot be started.
 int Run(const std::vector<std::string>& command, int fd, const std::string& later) {
   std::vector<char*> argv;
   for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
+  int errors[2];
+  if (pipe2(errors, O_CLOEXEC) != 0) {
+    throw VideoError(std::string("no video: cannot run ffmpeg: ") + std::strerror(errno));
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   // Also where fd is 3 already: dup2 onto itself clears the close-on-exec flag.
   posix_spawn_file_actions_adddup2(&actions, fd, kOutputDescriptor);
+  posix_spawn_file_actions_adddup2(&actions, errors[1], STDERR_FILENO);
   pid_t child = 0;
   const int error = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
+  close(errors[1]);
+  if (error == 0) SayLines(errors[0]);
+  close(errors[0]);
   if (error == ENOENT) {
     throw VideoError(
         "no video: the program ffmpeg is not installed. Install Debian's package ffmpeg\n"

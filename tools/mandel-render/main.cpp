@@ -4,38 +4,41 @@
 // codes: mandel-render --help, mandel-render film --help.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
-#include "fault.h"
 #include "film.h"
 #include "fractal.h"
 #include "image_surface.h"
+#include "messages.h"
 #include "picture_file.h"
 #include "poster_info.h"
 #include "poster_options.h"
+#include "poster_pass.h"
 #include "progress_line.h"
 #include "render_pass.h"
 
 namespace {
-
-std::string Render(const PosterOptions& options, mandel::PixelSurface& surface) {
-  return options.reference ? mandel::DrawMandelReference(options.request, surface)
-                           : mandel::DrawMandel(options.request, surface, options.threads);
-}
 
 int PrintInfo(const std::string& path) {
   try {
     std::cout << PosterInfo(ReadViewChunk(path), path);
     return 0;
   } catch (const PictureFileError& error) {
-    std::cerr << "mandel-render: " << error.what() << '\n';
+    Say(error.what());
     return 1;
   }
+}
+
+std::string Microseconds(ProgressClock::duration d) {
+  return std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(d).count());
 }
 
 }  // namespace
@@ -46,47 +49,40 @@ int main(int argc, char** argv) {
   if (const std::optional<int> exitCode = ReadCommandLine(argc, argv, options)) return *exitCode;
   if (!options.info.empty()) return PrintInfo(options.info);
 
-  PosterView view;
-  view.request = options.request;
   const mandel::RenderRequest& request = options.request;
   mandel::ImageSurface image(request.Area.Width + 1, request.Area.Height + 1);
-  std::optional<std::string> status;
-  int exitCode = 0;
-  const auto start = std::chrono::steady_clock::now();
-  try {
+  const unsigned threads =
+      options.reference ? 1
+      : options.threads == 0 ? std::max(std::thread::hardware_concurrency(), 1u)
+                             : options.threads;
+  PassOutcome outcome;
+  {
     // Scripts that redirect standard error see nothing of the progress.
-    if (isatty(STDERR_FILENO)) {
-      const mandel::RowPlan plan =
-          mandel::PlanRows(request.CenterY, request.PixelSize, request.Area.Height);
-      ProgressLine progress(image, plan.Count, stderr);
-      status = Render(options, progress);
-    } else {
-      status = Render(options, image);
-    }
-  } catch (const mandel::ArithmeticFault& fault) {
-    std::cerr << fault.what() << '\n';
-    view.fault = fault.kind();
-    exitCode = 2;
+    std::unique_ptr<ProgressLine> progress;
+    if (isatty(STDERR_FILENO)) progress = std::make_unique<ProgressLine>(1, stderr);
+    outcome = RunPass(
+        request, image,
+        [&](mandel::PixelSurface& surface) {
+          return options.reference ? mandel::DrawMandelReference(request, surface)
+                                   : mandel::DrawMandel(request, surface, options.threads);
+        },
+        progress.get(), "", threads);
   }
-  if (options.timing) {
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    std::cerr << "pass " << std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count()
-              << " us\n";
-  }
+  if (outcome.fault) Say(Describe(*outcome.fault) + ": the pass stopped there");
+  if (options.timing) Say("pass " + Microseconds(outcome.took) + " us");
   if (!options.output.empty()) {
-    const auto writeStart = std::chrono::steady_clock::now();
+    const auto writeStart = ProgressClock::now();
     try {
+      PosterView view;
+      view.request = request;
+      view.fault = outcome.fault;
       WritePicture(image, options.output, options.format, view, options.threads);
     } catch (const PictureFileError& error) {
-      std::cerr << "mandel-render: " << error.what() << '\n';
+      Say(error.what());
       return 1;
     }
-    if (options.timing) {
-      const auto elapsed = std::chrono::steady_clock::now() - writeStart;
-      std::cerr << "write "
-                << std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() << " us\n";
-    }
+    if (options.timing) Say("write " + Microseconds(ProgressClock::now() - writeStart) + " us");
   }
-  if (status) std::cout << *status << '\n';
-  return exitCode;
+  if (outcome.status) std::cout << *outcome.status << '\n';
+  return outcome.fault ? 2 : 0;
 }

@@ -50,8 +50,8 @@ std::string PosterInfo(const PosterView& view, const std::string& path) {
                                    std::to_string(r.Area.Width + 1) + " x " +
                                    std::to_string(r.Area.Height + 1) + ")");
   if (view.fault) {
-    text += Line("fault", std::string(mandel::FaultDescription(*view.fault)) +
-                              ": the pass ended there, the picture is partial");
+    text += Line("fault", Describe(*view.fault) +
+                              ":\n                   the pass stopped there, the picture is partial");
   }
   if (view.film) text += Line("film", *view.film);
   text += Line("written by", "mandel-render " + view.version);

@@ -3,22 +3,11 @@
 
 #include <CLI/CLI.hpp>
 
-#include <iostream>
-
+#include "messages.h"
 #include "view_options.h"
 #include "view_texts.h"
 
 namespace {
-
-constexpr const char* kUsage =
-    "usage: mandel-render --center-x X --center-y Y (--pixel-size P | --side-length L)\n"
-    "                     --width W --height H [--depth N]\n"
-    "                     [--precision single|real48|double|extended]\n"
-    "                     [--colours rs,ri,ro,gs,gi,go,bs,bi,bo] [--output FILE]\n"
-    "                     [--threads T] [--pass shipped|reference] [--timing]\n"
-    "       mandel-render --from POSTER [any option above]\n"
-    "       mandel-render --info POSTER\n"
-    "       mandel-render film [options]   (a zoom film: mandel-render film --help)\n";
 
 constexpr const char* kDescription =
     "Renders one view of the Mandelbrot set headless, with the window's render pass.\n"
@@ -28,9 +17,13 @@ constexpr const char* kDescription =
     "precision, and its drawing area's size as W and H, the picture is the window's.\n"
     "Exit codes: 0 the pass finished (status text on stdout); 1 a mistake on the\n"
     "command line, a poster (--from, --info) that cannot be read or an output file\n"
-    "that cannot be written; 2 an arithmetic fault ended the pass (its description on\n"
-    "stderr, the partial picture still written, the fault recorded in a PNG's view);\n"
-    "130 or 143 after Ctrl-C or SIGTERM, with no half-written file left behind.\n";
+    "that cannot be written; 2 an arithmetic fault ended the pass (its description and\n"
+    "the pixel where the pass stopped on stderr, the partial picture still written, the\n"
+    "fault recorded in a PNG's view);\n"
+    "130 or 143 after Ctrl-C or SIGTERM, with no half-written file left behind.\n"
+    "Every line on stderr begins with \"mandel-render: \". On a terminal a progress line\n"
+    "shows the rows done and the time left, the rows weighed by what a sample of them\n"
+    "costs.\n";
 
 }  // namespace
 
@@ -39,6 +32,7 @@ std::optional<int> ReadCommandLine(int argc, char** argv, PosterOptions& options
   std::optional<std::string> from;
 
   CLI::App app(kDescription, "mandel-render");
+  app.footer("Zoom films: mandel-render film --help.");
   app.set_version_flag("--version", std::string("mandel-render ") + ProgramVersion());
   AddViewOptions(app, given);
   AddOption(app, "--from", "POSTER",
@@ -57,7 +51,7 @@ std::optional<int> ReadCommandLine(int argc, char** argv, PosterOptions& options
             "written under a temporary name and renamed when complete",
             [&](const std::string& v) {
               const std::optional<PictureFormat> format = FormatOfFile(v);
-              if (!format) Refuse("--output", "'" + v + "' ends in neither .png nor .ppm");
+              if (!format) Refuse("--output", Quoted(v) + " ends in neither .png nor .ppm");
               options.output = v;
               options.format = *format;
             });
@@ -70,14 +64,15 @@ std::optional<int> ReadCommandLine(int argc, char** argv, PosterOptions& options
             [&](const std::string& v) {
               options.reference = v == "reference";
               if (!options.reference && v != "shipped") {
-                Refuse("--pass", "'" + v + "' is neither shipped nor reference");
+                Refuse("--pass", Quoted(v) + " is neither shipped nor reference");
               }
             });
 
   app.add_flag("--timing", options.timing,
-               "print the render pass's own wall time on stderr (\"pass N us\"), without the\n"
-               "process's start and the writing of the file: what benchmarks compare; and\n"
-               "with an output file the time its writing took (\"write N us\")");
+               "print the render pass's own wall time on stderr (\"mandel-render: pass N us\"),\n"
+               "without the process's start, the progress line's sample and the writing of the\n"
+               "file: what benchmarks compare; and with an output file the time its writing\n"
+               "took (\"mandel-render: write N us\")");
 
   try {
     app.parse(argc, argv);
@@ -95,16 +90,14 @@ std::optional<int> ReadCommandLine(int argc, char** argv, PosterOptions& options
       try {
         poster = ReadViewChunk(*from);
       } catch (const PictureFileError& error) {
-        std::cerr << "mandel-render: " << error.what() << '\n';
+        Say(error.what());
         return 1;
       }
     }
     options.request = Combine(given, poster);
   } catch (const CLI::ParseError& error) {
     if (error.get_exit_code() == 0) return app.exit(error);  // --help, --version
-    std::cerr << "mandel-render: " << error.what() << '\n'
-              << kUsage << "Run with --help for more information.\n";
-    return 1;
+    return ReportMistake(app, error, argc, argv);
   }
   return std::nullopt;
 }

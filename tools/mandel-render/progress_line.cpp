@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "progress_line.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -12,9 +13,9 @@ constexpr std::chrono::milliseconds kInterval(250);
 
 ProgressClock::duration TimeLeft(std::int32_t pictures, std::int32_t finished,
                                  ProgressClock::duration finishedTime,
-                                 ProgressClock::duration pictureElapsed, std::int32_t rowsDone,
-                                 std::int32_t rows) {
-  const ProgressClock::duration picture = pictureElapsed * rows / rowsDone;
+                                 ProgressClock::duration pictureElapsed, double shareDone) {
+  const auto picture =
+      std::chrono::duration_cast<ProgressClock::duration>(pictureElapsed / shareDone);
   const ProgressClock::duration perPicture = finished > 0 ? finishedTime / finished : picture;
   return picture - pictureElapsed + perPicture * (pictures - finished - 1);
 }
@@ -33,22 +34,18 @@ std::string ShownDuration(ProgressClock::duration d) {
 ProgressLine::ProgressLine(std::int32_t pictures, std::FILE* terminal)
     : pictures_(pictures), terminal_(terminal) {}
 
-ProgressLine::ProgressLine(mandel::PixelSurface& picture, std::int32_t rows, std::FILE* terminal)
-    : ProgressLine(1, terminal) {
-  Begin(picture, rows, "");
-}
-
 ProgressLine::~ProgressLine() {
   // Back to the start of the line and clear it: what follows (the status on stdout, a
   // fault on stderr) stands where the line stood.
   if (lineShown_) std::fputs("\r\033[K", terminal_);
 }
 
-void ProgressLine::Begin(mandel::PixelSurface& picture, std::int32_t rows, std::string label) {
+void ProgressLine::Begin(mandel::PixelSurface& picture, RowCosts costs, std::string label) {
   ++finished_;
   pictureStart_ = ProgressClock::now();
   picture_ = &picture;
-  rows_ = rows;
+  costs_ = std::move(costs);
+  rows_ = static_cast<std::int32_t>(costs_.done.size()) - 1;
   done_ = 0;
   label_ = std::move(label);
 }
@@ -70,7 +67,8 @@ void ProgressLine::RowPainted() {
   if (now - shown_ < kInterval) return;
   shown_ = now;
   const ProgressClock::duration left =
-      TimeLeft(pictures_, finished_, pictureStart_ - start_, now - pictureStart_, done_, rows_);
+      TimeLeft(pictures_, finished_, pictureStart_ - start_, now - pictureStart_,
+               costs_.ShareDone(std::min(done_, rows_)));
   std::fprintf(terminal_, "\rmandel-render: %s%d of %d rows, %s elapsed, about %s left\033[K",
                label_.c_str(), done_, rows_, ShownDuration(now - start_).c_str(),
                ShownDuration(left).c_str());

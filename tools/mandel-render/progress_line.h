@@ -4,7 +4,8 @@
 // "mandel-render: 120 of 307 rows, 0:05 elapsed, about 0:08 left" for a poster, and
 // "mandel-render: frame 41 (3 of 40), 120 of 307 rows, 1:05 elapsed, about 5:08 left"
 // for the frames of a film. The rows are those the pass computes; each brings its mirror
-// row with it.
+// row with it. The time left weighs the rows done and those to come by what a sample of
+// each costs (row_costs.h), not by their number.
 #pragma once
 
 #include <chrono>
@@ -13,18 +14,18 @@
 #include <string>
 
 #include "pixel_surface.h"
+#include "row_costs.h"
 
 using ProgressClock = std::chrono::steady_clock;
 
 // The time a run of `pictures` pictures still needs, from this run's own pace: the
-// picture being painted goes on at its pace so far (`rowsDone` of `rows` after
-// `pictureElapsed`), and each picture after it takes as long as those finished in this
-// run took on average (`finished` of them in `finishedTime`), or, before the first is
-// finished, as long as this one is to take.
+// picture being painted goes on at its pace so far, `shareDone` of its cost (RowCosts,
+// above 0) in `pictureElapsed`, and each picture after it takes as long as those
+// finished in this run took on average (`finished` of them in `finishedTime`), or,
+// before the first is finished, as long as this one is to take.
 ProgressClock::duration TimeLeft(std::int32_t pictures, std::int32_t finished,
                                  ProgressClock::duration finishedTime,
-                                 ProgressClock::duration pictureElapsed, std::int32_t rowsDone,
-                                 std::int32_t rows);
+                                 ProgressClock::duration pictureElapsed, double shareDone);
 
 // "0:05", "12:34", "1:02:03".
 std::string ShownDuration(ProgressClock::duration d);
@@ -34,15 +35,13 @@ class ProgressLine : public mandel::PixelSurface {
  public:
   // A run of `pictures` pictures, each begun by Begin.
   ProgressLine(std::int32_t pictures, std::FILE* terminal);
-  // A poster: one picture, begun at once.
-  ProgressLine(mandel::PixelSurface& picture, std::int32_t rows, std::FILE* terminal);
   ~ProgressLine() override;  // erases the line, if one was shown
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
 
-  // The next picture, `rows` rows into `picture`, its line led by `label` ("frame 41
-  // (3 of 40), "). The one before it is finished.
-  void Begin(mandel::PixelSurface& picture, std::int32_t rows, std::string label);
+  // The next picture, painted into `picture` by a pass whose rows cost as `costs` says,
+  // its line led by `label` ("frame 41 (3 of 40), "). The one before it is finished.
+  void Begin(mandel::PixelSurface& picture, RowCosts costs, std::string label);
 
   void SetPixel(std::int32_t x, std::int32_t y, std::uint32_t colour) override;
   void SetPixels(std::int32_t x, std::int32_t y, const std::uint32_t* colours,
@@ -59,6 +58,7 @@ class ProgressLine : public mandel::PixelSurface {
   std::int32_t finished_ = -1;  // pictures finished before the current one
   ProgressClock::time_point pictureStart_ = start_;
   mandel::PixelSurface* picture_ = nullptr;
+  RowCosts costs_;
   std::int32_t rows_ = 0;
   std::int32_t done_ = 0;
   std::string label_;

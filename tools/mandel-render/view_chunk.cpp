@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "messages.h"
 #include "view_texts.h"
 
 namespace {
@@ -20,26 +21,18 @@ constexpr std::size_t kMaxVersion = 32;
 // The keys the reader knows, in the order the writer puts them.
 enum Key {
   kFormatKey, kCenterX, kCenterY, kPixelSize, kWindowX, kWindowY, kWindowSide, kWidth,
-  kHeight, kDepth, kPrecision, kColours, kVersion, kFault, kFilm, kKeyCount
+  kHeight, kDepth, kPrecision, kColours, kVersion, kFault, kFaultPixel, kFilm, kKeyCount
 };
 constexpr std::array<std::string_view, kKeyCount> kKeys = {
     "format", "center-x", "center-y", "pixel-size", "window-x", "window-y",
     "window-side-length", "width", "height", "depth", "precision", "colours",
-    "version", "fault", "film"};
+    "version", "fault", "fault-pixel", "film"};
 
 constexpr FaultKind kFaults[] = {FaultKind::FloatDivideByZero, FaultKind::InvalidOperation,
                                  FaultKind::Overflow, FaultKind::IntDivideByZero,
                                  FaultKind::IntOverflow};
 
 [[noreturn]] void Refuse(const std::string& why) { throw ViewChunkError(why); }
-
-// A value in a message, cut to a readable length.
-std::string Quoted(std::string_view text) {
-  constexpr std::size_t kShown = 40;
-  std::string quoted(1, '\'');
-  quoted.append(text.substr(0, kShown)).append(text.size() > kShown ? "...'" : "'");
-  return quoted;
-}
 
 std::array<std::int32_t*, 9> ColourFields(mandel::ColourParams& k) {
   return {&k.RedStep,   &k.RedInt,   &k.RedOffset,   &k.GreenStep, &k.GreenInt,
@@ -112,6 +105,14 @@ FaultKind ReadFault(std::string_view text) {
   Refuse("fault " + Quoted(text) + " is not an arithmetic fault");
 }
 
+// "COLUMN,ROW" of a pixel of a picture of (width + 1) x (height + 1) pixels.
+PicturePixel ReadPixel(std::string_view text, const mandel::AreaGeometry& area) {
+  const std::size_t comma = text.find(',');
+  if (comma == std::string_view::npos) Refuse("fault-pixel " + Quoted(text) + " is not COLUMN,ROW");
+  return {static_cast<std::int32_t>(ReadInteger(kFaultPixel, text.substr(0, comma), 0, area.Width)),
+          static_cast<std::int32_t>(ReadInteger(kFaultPixel, text.substr(comma + 1), 0, area.Height))};
+}
+
 bool SameBits(double a, double b) {
   return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
@@ -167,7 +168,16 @@ std::string FormatViewChunk(const PosterView& view) {
   line(kPrecision, PrecisionName(r.Mode));
   line(kColours, ColoursText(r.Colours));
   line(kVersion, view.version);
-  if (view.fault) line(kFault, mandel::FaultDescription(*view.fault));
+  if (view.fault) {
+    line(kFault, mandel::FaultDescription(view.fault->kind));
+    if (const std::optional<PicturePixel>& pixel = view.fault->pixel) {
+      if (pixel->column < 0 || pixel->column > r.Area.Width || pixel->row < 0 ||
+          pixel->row > r.Area.Height) {
+        Refuse("a fault's pixel outside the picture");
+      }
+      line(kFaultPixel, std::to_string(pixel->column) + "," + std::to_string(pixel->row));
+    }
+  }
   if (view.film) line(kFilm, *view.film);
   return text;
 }
@@ -216,7 +226,12 @@ PosterView ParseViewChunk(std::string_view text) {
   r.Colours = ReadColours(required(kColours));
   view.version = required(kVersion);
   if (!IsVersion(view.version)) Refuse("version " + Quoted(view.version) + " is not a version");
-  if (values[kFault]) view.fault = ReadFault(*values[kFault]);
+  if (values[kFault]) {
+    view.fault = PassFault{ReadFault(*values[kFault]), std::nullopt};
+    if (values[kFaultPixel]) view.fault->pixel = ReadPixel(*values[kFaultPixel], r.Area);
+  } else if (values[kFaultPixel]) {
+    Refuse("a fault-pixel without a fault");
+  }
   if (values[kFilm]) {
     view.film = *values[kFilm];
     if (!IsFingerprint(*view.film)) Refuse("film " + Quoted(*view.film) + " is not a fingerprint");

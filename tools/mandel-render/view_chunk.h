@@ -21,6 +21,8 @@
 //   colours=-4,1,255,-4,1,255,4,1,0        step, interval, offset of red, green, blue
 //   version=1.0.0                          of the program that wrote it
 //   fault=Floating point overflow          optional: the fault that ended the pass
+//   fault-pixel=6,5                        optional, after a fault: the column and row of
+//                                          the picture where the pass stopped
 //   film=0123456789abcdef                  optional: the fingerprint of a film's frame
 //
 // The writer puts the keys in this order. The reader takes them in any order; it refuses
@@ -37,12 +39,13 @@
 #include <string>
 #include <string_view>
 
-#include "fault.h"
 #include "fractal.h"
+#include "pass_fault.h"
 
 inline constexpr char kViewChunkKey[] = "mandel-view";
 inline constexpr std::size_t kMaxViewChunkText = 4096;
-// The largest drawing area side: keeps the picture within a gigabyte.
+// The largest drawing area side. The picture is one pixel more each way, at most
+// 16384 x 16384 pixels of 4 bytes: a gigabyte (2^30 bytes) in memory.
 inline constexpr std::int32_t kMaxAreaSide = 16383;
 // A film's fingerprint: at most this many characters, each 0-9, a-z or A-Z.
 inline constexpr std::size_t kMaxFilmFingerprint = 64;
@@ -53,7 +56,7 @@ const char* ProgramVersion();
 struct PosterView {
   mandel::RenderRequest request{};          // Area.Left and Area.Top are 0
   std::string version = ProgramVersion();   // of the program that wrote the poster
-  std::optional<mandel::FaultKind> fault;   // the pass ended in this fault: a partial picture
+  std::optional<PassFault> fault;           // the pass ended in this fault: a partial picture
   std::optional<std::string> film;          // the fingerprint of the film whose frame it is
   bool operator==(const PosterView&) const;
 };
@@ -65,7 +68,8 @@ class ViewChunkError : public std::runtime_error {
 };
 
 // The chunk's text. The request's values must be as mandel-render accepts them (finite
-// reals, sides up to kMaxAreaSide); a film fingerprint as described above. Throws
+// reals, sides up to kMaxAreaSide); a fault's pixel within the picture; a film
+// fingerprint as described above. Throws
 // ViewChunkError for anything else, so that no poster is written that cannot be read.
 std::string FormatViewChunk(const PosterView& view);
 

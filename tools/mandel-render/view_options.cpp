@@ -4,15 +4,69 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "checked_arith.h"
 #include "fault.h"
+#include "messages.h"
 #include "numtext.h"
+#include "start_view.h"
 #include "view.h"
 #include "view_texts.h"
 
 [[noreturn]] void Refuse(const std::string& option, const std::string& why) {
   throw CLI::ValidationError(option, why);
+}
+
+namespace {
+
+// The arguments CLI11 could not place, in the order written ("neither an option nor the
+// value of one": a value given without its option, or a second value after one).
+std::string StrayArguments(const std::vector<std::string>& stray) {
+  constexpr std::size_t kListed = 3;
+  std::string text = stray.size() == 1 ? "stray argument " : "stray arguments ";
+  for (std::size_t i = 0; i < stray.size() && i < kListed; ++i) {
+    text += (i == 0 ? "" : ", ") + Quoted(stray[i]);
+  }
+  if (stray.size() > kListed) text += " and " + std::to_string(stray.size() - kListed) + " more";
+  return text + (stray.size() == 1 ? ": it is" : ": each is") +
+         " neither an option nor the value of one";
+}
+
+// CLI11's ArgumentMismatch in plain words: an option given more than once, or the last
+// argument an option whose value is missing. Empty where neither is the case.
+std::string Mismatch(const CLI::App& app, int argc, const char* const* argv) {
+  for (const CLI::Option* option : app.get_options()) {
+    if (option->count() > 1) {
+      return option->get_name() + " is given " + std::to_string(option->count()) +
+             " times; it is taken once";
+    }
+  }
+  // A value is taken from the next argument, whatever it is: only the last can lack one.
+  if (argc > 1) {
+    const std::string last = argv[argc - 1];
+    const CLI::Option* option = app.get_option_no_throw(last);
+    if (option != nullptr && option->get_type_size() > 0) {
+      return last + " has no value: " + last + " " + option->get_type_name();
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+int ReportMistake(const CLI::App& app, const CLI::ParseError& error, int argc,
+                  const char* const* argv) {
+  std::string what;
+  if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
+    what = StrayArguments(app.remaining());
+  } else if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
+    what = Mismatch(app, argc, argv);
+  }
+  if (what.empty()) what = error.what();
+  Say(what + "\n" + CLI::Formatter().make_usage(&app, app.get_name()) + "Run " +
+      app.get_name() + " --help for more information.\n");
+  return 1;
 }
 
 namespace {
@@ -35,10 +89,20 @@ long double ReadReal(const std::string& option, const std::string& text) {
       value = mandel::ParseWholeReal(text);
     }
   } catch (const mandel::ArithmeticFault&) {
-    Refuse(option, "'" + text + "' is beyond the range of reals");
+    Refuse(option, Quoted(text) + " is beyond the range of reals");
   }
-  if (!value) Refuse(option, "'" + text + "' is not a number");
-  if (!std::isfinite(*value)) Refuse(option, "'" + text + "' is not finite");
+  if (!value) Refuse(option, Quoted(text) + " is not a number");
+  // A hex float is read exactly, whatever its length; a decimal text only within the
+  // power-of-ten limit, beyond which its value would be 0 or an infinity, not its digits'.
+  if (const std::optional<std::int64_t> power = mandel::WholeRealPower(text);
+      power && (*power >= mandel::kPowerOfTenLimit || *power <= -mandel::kPowerOfTenLimit)) {
+    const std::int64_t limit = *power < 0 ? 1 - mandel::kPowerOfTenLimit : mandel::kPowerOfTenLimit - 1;
+    Refuse(option, Quoted(text) + " has a power of ten of 10^" + std::to_string(*power) +
+                       " (its exponent less its digits after the point), beyond the reading's "
+                       "limit of 10^" + std::to_string(limit) + ": it would read as " +
+                       (*power < 0 ? "0" : "infinite") + " whatever its digits");
+  }
+  if (!std::isfinite(*value)) Refuse(option, Quoted(text) + " is not finite");
   return *value;
 }
 
@@ -47,8 +111,42 @@ double ReadDouble(const std::string& option, const std::string& text) {
   try {
     return mandel::ToDouble(value);
   } catch (const mandel::ArithmeticFault&) {
-    Refuse(option, "'" + text + "' is beyond the range of doubles");
+    Refuse(option, Quoted(text) + " is beyond the range of doubles");
   }
+}
+
+namespace {
+
+// Whether the digits of a number's text, before its exponent, are not all 0.
+bool HasNonZeroDigit(std::string_view text) {
+  const bool hex = IsHexFloat(text);
+  if (hex) text.remove_prefix(text.find_first_of("xX") + 1);
+  const std::string_view digits = text.substr(0, text.find_first_of(hex ? "pP" : "eE"));
+  return digits.find_first_of(hex ? "123456789abcdefABCDEF" : "123456789") != std::string_view::npos;
+}
+
+// No view has a pixel size or side length of 0; `smallest` names the format that the
+// text's value fell below, if it did.
+void RefuseZero(const std::string& option, const std::string& text, long double value,
+                const char* smallest) {
+  if (value != 0) return;
+  Refuse(option, Quoted(text) + " is read as 0" +
+                     (HasNonZeroDigit(text) ? std::string(", below the smallest ") + smallest : "") +
+                     ": no view has a pixel size or side length of 0");
+}
+
+}  // namespace
+
+double ReadPixelSize(const std::string& text) {
+  const double size = ReadDouble("--pixel-size", text);
+  RefuseZero("--pixel-size", text, size, "double (4.9E-324)");
+  return size;
+}
+
+long double ReadSideLength(const std::string& text) {
+  const long double side = ReadReal("--side-length", text);
+  RefuseZero("--side-length", text, side, "extended real (3.6E-4951)");
+  return side;
 }
 
 long ReadInteger(const std::string& option, const std::string& text, long min, long max) {
@@ -56,7 +154,7 @@ long ReadInteger(const std::string& option, const std::string& text, long min, l
   errno = 0;
   const long value = std::strtol(text.c_str(), &end, 10);
   if (end == text.c_str() || *end != '\0' || errno != 0 || value < min || value > max) {
-    Refuse(option, "'" + text + "' is not a whole number from " + std::to_string(min) + " to " +
+    Refuse(option, Quoted(text) + " is not a whole number from " + std::to_string(min) + " to " +
                        std::to_string(max));
   }
   return value;
@@ -75,7 +173,7 @@ mandel::ColourParams ReadColours(const std::string& text) {
     const std::size_t comma = rest.find(',');
     const bool last = i + 1 == std::size(fields);
     if (last != (comma == std::string::npos)) {
-      Refuse("--colours", "'" + text + "' is not nine whole numbers");
+      Refuse("--colours", Quoted(text) + " is not nine whole numbers");
     }
     *fields[i] = static_cast<std::int32_t>(
         ReadInteger("--colours", rest.substr(0, comma), INT32_MIN, INT32_MAX));
@@ -86,7 +184,7 @@ mandel::ColourParams ReadColours(const std::string& text) {
 
 mandel::PrecisionMode ReadPrecision(const std::string& text) {
   const std::optional<mandel::PrecisionMode> mode = PrecisionOfName(text);
-  if (!mode) Refuse("--precision", "'" + text + "' is none of single, real48, double, extended");
+  if (!mode) Refuse("--precision", Quoted(text) + " is none of single, real48, double, extended");
   return *mode;
 }
 
@@ -97,31 +195,22 @@ CLI::Option* AddOption(CLI::App& app, const std::string& name, const std::string
   return app.add_option_function<std::string>(name, std::move(read), help)->type_name(value);
 }
 
-namespace {
-
-// The poster's side length as the window reads it from the text --info prints for it,
-// so that a new width covers what the poster covers, as the window does when its drawing
-// area changes.
-std::optional<long double> PosterSideLength(const mandel::RenderRequest& poster) {
-  const std::optional<std::string> text = SideLengthText(poster.PixelSize, poster.Area.Width);
-  if (!text) return std::nullopt;
-  return mandel::ParseWholeReal(*text);
-}
-
-}  // namespace
-
-mandel::RenderRequest Combine(const GivenView& given, const std::optional<PosterView>& poster) {
+mandel::RenderRequest Combine(const GivenView& given, const std::optional<PosterView>& poster,
+                              const std::string& posterOption) {
   mandel::RenderRequest request{};
-  std::optional<long double> sideLength = given.sideLength;
+  std::optional<std::string> sideLength = given.sideLength;
   if (poster) {
     request = poster->request;
     if (given.width && !given.sideLength && !given.pixelSize) {
-      sideLength = PosterSideLength(request);
+      // The side length --info prints, from which the window reads the poster's view: over
+      // a new width it covers what the poster covers, as the window does when its drawing
+      // area changes. None for a poster 0 pixels wide.
+      sideLength = SideLengthText(request.PixelSize, request.Area.Width);
     }
   } else {
-    request.Colours = mandel::ColourParams{-4, -4, 4, 1, 1, 1, 255, 255, 0};
-    request.Mode = mandel::PrecisionMode::Extended;
-    request.MaxIter = 1024;
+    request.Colours = mandel::kStartColours;
+    request.Mode = mandel::kStartPrecision;
+    request.MaxIter = mandel::kStartDepth;
     for (const auto& [name, isGiven] : {std::pair{"--center-x", given.centerX.has_value()},
                                         {"--center-y", given.centerY.has_value()},
                                         {"--width", given.width.has_value()},
@@ -141,13 +230,24 @@ mandel::RenderRequest Combine(const GivenView& given, const std::optional<Poster
   request.Mode = given.mode.value_or(request.Mode);
   request.Colours = given.colours.value_or(request.Colours);
   if (sideLength) {
+    // The side length as the window reads it, over the width as the window divides by it.
+    const std::string option = given.sideLength ? "--side-length" : "--width";
+    const std::string what = (given.sideLength ? "" : "the poster's side length ") +
+                             Quoted(*sideLength) + " over a width of " +
+                             std::to_string(request.Area.Width);
     try {
-      request.PixelSize = mandel::PixelSizeForSide(*sideLength, request.Area.Width);
+      request.PixelSize = mandel::PixelSizeForSide(ReadReal(option, *sideLength), request.Area.Width);
     } catch (const mandel::ArithmeticFault& fault) {
-      Refuse(given.sideLength ? "--side-length" : "--width",
-             std::string("no pixel size over a width of ") + std::to_string(request.Area.Width) +
-                 ": " + fault.what());
+      Refuse(option, what + " gives no pixel size (" + fault.what() + ")");
     }
+    if (request.PixelSize == 0) {
+      Refuse(option, what + " gives a pixel size of 0, below the smallest double (4.9E-324)");
+    }
+  } else if (!given.pixelSize && request.PixelSize == 0) {
+    // The poster's, written before such views were refused (ReadPixelSize refuses such a
+    // --pixel-size; the view chunk holds finite values only).
+    Refuse(posterOption, "the poster's pixel size is " + HexText(request.PixelSize) +
+                             ": no view has a pixel size of 0");
   }
   return request;
 }
@@ -158,23 +258,35 @@ void AddViewOptions(CLI::App& app, GivenView& given) {
   AddOption(app, "--center-y", "Y", "the imaginary part of the view's centre (it grows downward)",
             [&](const std::string& v) { given.centerY = ReadDouble("--center-y", v); });
   CLI::Option* pixelSize =
-      AddOption(app, "--pixel-size", "P", "plane units per pixel",
-                [&](const std::string& v) { given.pixelSize = ReadDouble("--pixel-size", v); });
+      AddOption(app, "--pixel-size", "P",
+                "plane units per pixel, not 0; a negative one turns the picture by half a turn,\n"
+                "as in the window",
+                [&](const std::string& v) { given.pixelSize = ReadPixelSize(v); });
   CLI::Option* side =
       AddOption(app, "--side-length", "L",
                 "the side length of the view over the drawing area's width, as the window's\n"
-                "Seitenlänge field; the pixel size is derived as the window derives it",
-                [&](const std::string& v) { given.sideLength = ReadReal("--side-length", v); });
+                "Seitenlänge field; the pixel size is derived as the window derives it. Not 0;\n"
+                "a negative one turns the picture by half a turn, as in the window",
+                [&](const std::string& v) {
+                  // Refused here, where the text is the option's; read again where the
+                  // width it spans is known.
+                  ReadSideLength(v);
+                  given.sideLength = v;
+                });
   side->excludes(pixelSize);
   AddInteger(app, "--width", "W", "the drawing area's width; the picture is W+1 pixels wide", 0,
              kMaxAreaSide, given.width);
   AddInteger(app, "--height", "H", "the drawing area's height; the picture is H+1 pixels high", 0,
              kMaxAreaSide, given.height);
-  AddInteger(app, "--depth", "N", "the iteration depth, 1024 unless given", 0, 65535, given.depth);
+  AddInteger(app, "--depth", "N",
+             "the iteration depth, " + std::to_string(mandel::kStartDepth) + " unless given", 0,
+             65535, given.depth);
   AddOption(app, "--precision", "MODE",
-            "single, real48, double or extended (default): the format of the sample coordinates",
+            "single, real48, double or extended: the format of the sample coordinates\n(default " +
+                std::string(PrecisionName(mandel::kStartPrecision)) + ")",
             [&](const std::string& v) { given.mode = ReadPrecision(v); });
   AddOption(app, "--colours", "LIST",
-            "step, interval, offset of red, green, blue (default -4,1,255,-4,1,255,4,1,0)",
+            "step, interval, offset of red, green, blue (default " +
+                ColoursText(mandel::kStartColours) + ")",
             [&](const std::string& v) { given.colours = ReadColours(v); });
 }

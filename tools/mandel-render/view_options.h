@@ -19,11 +19,22 @@ inline constexpr long kMaxThreads = 256;
 // Ends the reading of the command line with a message that names the option.
 [[noreturn]] void Refuse(const std::string& option, const std::string& why);
 
+// A mistake on the command line of `app` (argv as given to it): the error in plain words
+// (a stray argument, an option given twice or without its value, in the order written),
+// then CLI11's usage line of `app` and where to read more, each line said by Say. Returns
+// the exit code, 1.
+int ReportMistake(const CLI::App& app, const CLI::ParseError& error, int argc,
+                  const char* const* argv);
+
 // A real as the window reads it, in extended precision, or a hex float (exact); refused
 // when it is not a finite number.
 long double ReadReal(const std::string& option, const std::string& text);
 // Stored as the window stores its view: the extended value rounded once to a double.
 double ReadDouble(const std::string& option, const std::string& text);
+// --pixel-size as ReadDouble reads it, and --side-length as ReadReal does, refused where
+// the value is 0 (also by underflow: "1e-400" is below the smallest double).
+double ReadPixelSize(const std::string& text);
+long double ReadSideLength(const std::string& text);
 long ReadInteger(const std::string& option, const std::string& text, long min, long max);
 
 // The options whose value is read by `read` as soon as CLI11 has it.
@@ -45,7 +56,7 @@ CLI::Option* AddInteger(CLI::App& app, const std::string& name, const std::strin
 // poster or from the defaults.
 struct GivenView {
   std::optional<double> centerX, centerY, pixelSize;
-  std::optional<long double> sideLength;
+  std::optional<std::string> sideLength;  // the text, read as ReadSideLength reads it
   std::optional<std::int32_t> width, height;
   std::optional<std::uint16_t> depth;
   std::optional<mandel::PrecisionMode> mode;
@@ -56,8 +67,11 @@ struct GivenView {
 // --precision and --colours, read into `given`.
 void AddViewOptions(CLI::App& app, GivenView& given);
 
-// The view of the options, over that of `poster` where there is one, else over the
-// window's defaults (then the centre, width, height and a size are required). With a new
-// width and no size given, the poster's side length is kept: the picture covers the
-// same part of the plane. Throws CLI::ParseError for what is missing or refused.
-mandel::RenderRequest Combine(const GivenView& given, const std::optional<PosterView>& poster);
+// The view of the options, over that of `poster` where there is one (given by the option
+// `posterOption`), else over the window's start view (then the centre, width, height and
+// a size are required). With a new width and no size given, the poster's side length is
+// kept: the picture covers the same part of the plane. Throws CLI::ParseError for what
+// is missing or refused, also for a side length that gives a pixel size of 0 or none
+// over the width, and for a poster whose pixel size is 0.
+mandel::RenderRequest Combine(const GivenView& given, const std::optional<PosterView>& poster,
+                              const std::string& posterOption = "--from");

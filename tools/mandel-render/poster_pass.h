@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// One render pass of a poster or of a film's frame into its picture: with the progress
+// line on a terminal, and with the pixel at which an arithmetic fault stopped it.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "fractal.h"
+#include "image_surface.h"
+#include "pass_fault.h"
+#include "progress_line.h"
+
+struct PassOutcome {
+  std::optional<std::string> status;  // the pass's final status; nullopt after a fault
+  std::optional<PassFault> fault;
+  // The pass's own wall time, without the sample the progress line weighs rows by.
+  ProgressClock::duration took{};
+};
+
+// Paints `request`'s view into `image` ((Width + 1) x (Height + 1) pixels) by `pass`, a
+// render pass of that request onto the surface it is given, through `progress` where
+// there is one (this picture begun with `label`; `threads` as the pass runs on, for the
+// sample's size). A fault ends the pass with the pixels painted before it and comes
+// back with the pixel where it arose: the next row of the pass's order at the column up
+// to which that row was painted.
+PassOutcome RunPass(const mandel::RenderRequest& request, mandel::ImageSurface& image,
+                    const std::function<std::string(mandel::PixelSurface&)>& pass,
+                    ProgressLine* progress, const std::string& label, unsigned threads);

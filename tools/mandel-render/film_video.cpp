@@ -84,23 +84,29 @@ std::optional<std::string> FormatOfVideo(std::string_view path) {
   return std::nullopt;
 }
 
-std::vector<std::string> VideoCommand(const std::string& folder, long double fps,
-                                      const std::string& output, const std::string& format) {
+std::vector<std::string> VideoCommand(const std::string& folder, std::int32_t frames,
+                                      long double fps, const std::string& output,
+                                      const std::string& format) {
+  // ffmpeg reads frames until the first number missing: the count keeps the frames of a
+  // longer film, left in the same folder, out of this film's video.
   std::vector<std::string> command = {
       "ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y",
       "-framerate", FpsText(fps), "-start_number", "0", "-i", folder + "/frame-%05d.png",
-      "-vf", "crop=trunc(iw/2)*2:trunc(ih/2)*2", "-c:v", "libx264", "-pix_fmt", "yuv420p"};
+      "-frames:v", std::to_string(frames), "-vf", "crop=trunc(iw/2)*2:trunc(ih/2)*2",
+      "-c:v", "libx264", "-pix_fmt", "yuv420p"};
   // The index at the front of the file, so that a player can start before it has it all.
   if (format != "matroska") command.insert(command.end(), {"-movflags", "+faststart"});
   command.insert(command.end(), {"-f", format, output});
   return command;
 }
 
-void EncodeVideo(const std::string& folder, long double fps, const std::string& path) {
+void EncodeVideo(const std::string& folder, std::int32_t frames, long double fps,
+                 const std::string& path) {
   const std::string format = FormatOfVideo(path).value_or("mp4");
-  const std::string later = CommandText(VideoCommand(folder, fps, path, format));
+  const std::string later = CommandText(VideoCommand(folder, frames, fps, path, format));
   WriteFileSafely(path, [&](std::FILE* file) {
-    const int status = Run(VideoCommand(folder, fps, kOutputName, format), fileno(file), later);
+    const int status =
+        Run(VideoCommand(folder, frames, fps, kOutputName, format), fileno(file), later);
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
     throw VideoError("no video: ffmpeg failed (" +
                      (WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The video of a film where the folder is not as the film left it: a folder that still
-# holds the frames of a longer film.
+# holds the frames of a longer film; names of folders and videos that ffmpeg would read as
+# a pattern or a protocol.
 # Usage: film_video_test.sh MANDEL_RENDER WORK_DIR
 set -uo pipefail
 render=$1
@@ -17,7 +18,7 @@ small=(--center-x -1 --center-y 0 --pixel-size 0.01 --width 20 --height 14)
 # counted VIDEO: the frames that ffprobe counts in VIDEO.
 counted() {
   ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames \
-    -of csv=p=0 "$1"
+    -of csv=p=0 "file:$1"
 }
 
 # A film of 3 frames into a folder that holds the 6 frames of another film: its first 3
@@ -25,6 +26,21 @@ counted() {
 "$render" film "${small[@]}" --depth 50 --frames 6 -o longer || fail "the longer film: exit $?"
 "$render" film "${small[@]}" --frames 3 -o longer --video longer.mp4 || fail "video: exit $?"
 [ "$(counted longer.mp4)" = 3 ] || fail "the video over a longer film's frames has $(counted longer.mp4) frames, not 3"
+
+# Folders and videos named as ffmpeg's patterns ("%") and protocols ("x:") would be, given
+# relative to the working folder as users type them: the video is made, and so it is by
+# the command that the film gives for later where ffmpeg is missing.
+for folder in 'f%dx' 'f%%x' 'proto:x'; do
+  video="$folder.mp4"
+  "$render" film "${small[@]}" --frames 3 -o "$folder" --video "$video" || fail "$video: exit $?"
+  [ "$(counted "$video")" = 3 ] || fail "$video has $(counted "$video") frames, not 3"
+  rm -f "$video"
+  PATH=/nonexistent "$render" film "${small[@]}" --frames 3 -o "$folder" --video "$video" 2>stderr
+  # The command on a line of its own, after two blanks (and the program's name).
+  later=$(sed -n 's/^\(mandel-render: \)\{0,1\}  \(ffmpeg .*\)/\2/p' stderr)
+  (eval "$later") || fail "$folder, the command for later: $later"
+  [ "$(counted "$video")" = 3 ] || fail "$video by the command for later: $(counted "$video") frames"
+done
 
 [ "$failures" -eq 0 ] && echo "all passed"
 exit $((failures > 0))

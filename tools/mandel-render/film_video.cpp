@@ -30,6 +30,18 @@ std::string FpsText(long double fps) {
   return text;
 }
 
+// The frames' names as ffmpeg's image reader takes them: a "%" of the folder doubled, so
+// that only the number's place is a pattern, and "file:" before it, so that a folder named
+// like "proto:x" is not taken for a protocol's address.
+std::string FramesPattern(const std::string& folder) {
+  std::string pattern = "file:";
+  for (const char c : folder) {
+    pattern += c;
+    if (c == '%') pattern += '%';
+  }
+  return pattern + "/frame-%05d.png";
+}
+
 std::string CommandText(const std::vector<std::string>& command) {
   std::string text;
   for (const std::string& word : command) {
@@ -91,12 +103,12 @@ std::vector<std::string> VideoCommand(const std::string& folder, std::int32_t fr
   // longer film, left in the same folder, out of this film's video.
   std::vector<std::string> command = {
       "ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y",
-      "-framerate", FpsText(fps), "-start_number", "0", "-i", folder + "/frame-%05d.png",
+      "-framerate", FpsText(fps), "-start_number", "0", "-i", FramesPattern(folder),
       "-frames:v", std::to_string(frames), "-vf", "crop=trunc(iw/2)*2:trunc(ih/2)*2",
       "-c:v", "libx264", "-pix_fmt", "yuv420p"};
   // The index at the front of the file, so that a player can start before it has it all.
   if (format != "matroska") command.insert(command.end(), {"-movflags", "+faststart"});
-  command.insert(command.end(), {"-f", format, output});
+  command.insert(command.end(), {"-f", format, "file:" + output});
   return command;
 }
 

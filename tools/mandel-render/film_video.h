@@ -24,7 +24,8 @@ class VideoError : public std::runtime_error {
 // FOLDER/frame-00000.png, ... (and none after them) at `fps` frames per second into
 // `output`: H.264 in yuv420p, which common players and sites take, at the frames' size
 // less a last column or row where it is odd (yuv420p needs even sides). ffmpeg reads no
-// standard input (-nostdin) and writes over `output`.
+// standard input (-nostdin) and writes over `output`. The folder and `output` are file
+// names, whatever their characters ("%", a colon).
 std::vector<std::string> VideoCommand(const std::string& folder, std::int32_t frames,
                                       long double fps, const std::string& output,
                                       const std::string& format);

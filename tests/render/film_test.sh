@@ -120,10 +120,13 @@ faulty=(--center-x 0 --center-y 0 --pixel-size 0.05 --width 20 --height 20 --fra
 grep -q "frame-00001.png: Division by zero" "$dir/stderr" || fail "fault not named: $(cat "$dir/stderr")"
 "$render" --info "$dir/faulty/frame-00001.png" | grep -q "fault *Division by zero" ||
   fail "no fault in the chunk"
-before=$(stat -c %Y "$dir/faulty/frame-00001.png")
+# Kept, not rendered again: the same files (a frame written again is a new file renamed
+# over the old one, with another inode).
+before=$(stat -c %i "$dir"/faulty/frame-*.png)
 "$render" film "${faulty[@]}" 2>"$dir/stderr"
 [ $? -eq 2 ] || fail "kept faulted frames: not exit 2"
 grep -q "frame-00002.png: Division by zero" "$dir/stderr" || fail "kept fault not named"
+[ "$(stat -c %i "$dir"/faulty/frame-*.png)" = "$before" ] || fail "faulted frames rendered again"
 
 # The start and end as posters: the film's first and last frames have their views.
 "$render" --center-x -0.5 --center-y 0.25 --pixel-size 0.01 --width 60 --height 44 \

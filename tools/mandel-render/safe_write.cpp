@@ -82,12 +82,21 @@ class Slot {
   throw PictureFileError(path + ": cannot write: " + std::strerror(error));
 }
 
-// ".NAME.XXXXXXXX.tmp" beside `path`, with eight random hex digits.
+// ".NAME.XXXXXXXX.tmp" beside `path`, with eight random hex digits. NAME is cut where the
+// whole would pass the longest name a folder takes (the random digits keep it apart from
+// other writes), between two characters of its UTF-8 so that the name stays readable.
 std::string TemporaryName(const std::string& path) {
   thread_local std::mt19937_64 random{std::random_device{}()};
   const std::size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  constexpr std::size_t kNameRoom = NAME_MAX - 14;  // less ".", ".XXXXXXXX" and ".tmp"
+  if (name.size() > kNameRoom) {
+    std::size_t cut = kNameRoom;
+    // UTF-8's continuation bytes are 10xxxxxx.
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    name.resize(cut);
+  }
   char suffix[16];
   std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random() & 0xFFFFFFFF));
   return folder + "." + name + suffix + ".tmp";

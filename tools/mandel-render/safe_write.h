@@ -8,9 +8,10 @@
 #include <functional>
 #include <string>
 
-// Creates a temporary file beside `path` (named ".NAME.XXXXXXXX.tmp", with the
-// permissions of any new file: 0666 less the umask), lets `write` fill it, and renames it
-// to `path` when `write` returns true and the file is flushed and closed without error.
+// Creates a temporary file beside `path` (named ".NAME.XXXXXXXX.tmp", NAME cut short
+// where a long name would not fit, with the permissions of any new file: 0666 less the
+// umask), lets `write` fill it, and renames it to `path` when `write` returns true and
+// the file is flushed and closed without error.
 // Otherwise the temporary file is removed and PictureFileError thrown, naming `path` and
 // the system's reason ("poster.png: cannot write: No space left on device"); an exception
 // from `write` is passed on after removing it. The file is synced to the disk before the

@@ -42,5 +42,37 @@ for folder in 'f%dx' 'f%%x' 'proto:x'; do
   [ "$(counted "$video")" = 3 ] || fail "$video by the command for later: $(counted "$video") frames"
 done
 
+# SIGTERM while ffmpeg encodes ends ffmpeg too, and leaves no video. The ffmpeg here is a
+# stand-in that says when it has started and whether it was told to end (by a signal) or
+# ran its 30 seconds to the end untold.
+mkdir stand-in
+cat >stand-in/ffmpeg <<'END'
+#!/usr/bin/env bash
+sleep 30 &
+trap 'kill $!; echo told >ffmpeg-ended; exit 1' TERM INT HUP
+echo started >ffmpeg-started
+wait
+echo "not told" >ffmpeg-ended
+END
+chmod +x stand-in/ffmpeg
+PATH="$PWD/stand-in:$PATH" "$render" film "${small[@]}" --frames 3 -o signal --video signal.mp4 &
+pid=$!
+for _ in $(seq 1 600); do
+  [ -e ffmpeg-started ] && break
+  sleep 0.05
+done
+[ -e ffmpeg-started ] || fail "the stand-in ffmpeg never started"
+kill -TERM $pid
+wait $pid
+status=$?
+[ "$status" -eq 143 ] || fail "SIGTERM during the video: exit $status"
+for _ in $(seq 1 700); do
+  [ -s ffmpeg-ended ] && break
+  sleep 0.05
+done
+[ "$(cat ffmpeg-ended 2>/dev/null)" = told ] ||
+  fail "ffmpeg outlived the program: $(cat ffmpeg-ended 2>/dev/null)"
+! ls -A | grep -q signal.mp4 || fail "a video left behind: $(ls -A | grep signal.mp4)"
+
 [ "$failures" -eq 0 ] && echo "all passed"
 exit $((failures > 0))

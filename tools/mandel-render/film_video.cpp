@@ -51,8 +51,9 @@ std::string CommandText(const std::vector<std::string>& command) {
   return text;
 }
 
-// Runs the command with the file's descriptor as its descriptor 3 and waits for it.
-// Returns its exit status; throws VideoError when it cannot be started.
+// Runs the command with the file's descriptor as its descriptor 3 and waits for it; it
+// must run inside WriteFileSafely's `write`. Returns its exit status; throws VideoError
+// when it cannot be started.
 int Run(const std::vector<std::string>& command, int fd, const std::string& later) {
   std::vector<char*> argv;
   for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
@@ -71,6 +72,16 @@ int Run(const std::vector<std::string>& command, int fd, const std::string& late
   }
   if (error != 0) {
     throw VideoError(std::string("no video: cannot run ffmpeg: ") + std::strerror(error));
+  }
+  {
+    // A signal that ends the program ends ffmpeg too. Its end is awaited without reaping
+    // it (WNOWAIT), so that its pid cannot name another process while the handler may
+    // still signal it.
+    const WritingChild writing(child);
+    siginfo_t ended{};
+    while (waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT) < 0) {
+      if (errno != EINTR) throw VideoError(std::string("no video: ") + std::strerror(errno));
+    }
   }
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {

@@ -12,28 +12,37 @@
 #include <mutex>
 #include <random>
 #include <semaphore>
+#include <stdexcept>
 
 #include "picture_file.h"
 
 namespace {
 
 // A temporary file being written, where the signal handler can find it: its name is
-// complete before `armed` is set and not touched again until `armed` is cleared.
+// complete before `armed` is set and not touched again until `armed` is cleared; `child`
+// is a program writing it (WritingChild), 0 for none.
 struct OpenWrite {
   std::atomic<bool> taken{false};
   std::atomic<bool> armed{false};
+  std::atomic<pid_t> child{0};
   char path[PATH_MAX];
 };
 static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler reads these flags");
+static_assert(std::atomic<pid_t>::is_always_lock_free, "the signal handler reads the child");
 
 OpenWrite gWrites[kMaxOpenWrites];
 std::counting_semaphore<kMaxOpenWrites> gFreeWrites(kMaxOpenWrites);
+// The write whose `write` runs on this thread, where a WritingChild is made.
+thread_local OpenWrite* tWriting = nullptr;
 
-// Removes every temporary file and lets the signal end the process as it would have: the
-// handler was installed with SA_RESETHAND, so the default action is back, and the signal
-// raised here stays blocked until the handler returns. Only async-signal-safe calls.
+// Passes the signal on to every program writing a temporary file, removes every temporary
+// file and lets the signal end the process as it would have: the handler was installed
+// with SA_RESETHAND, so the default action is back, and the signal raised here stays
+// blocked until the handler returns. Only async-signal-safe calls.
 extern "C" void RemoveAndEnd(int signal) {
   for (OpenWrite& w : gWrites) {
+    const pid_t child = w.child.load(std::memory_order_acquire);
+    if (child > 0) kill(child, signal);
     if (w.armed.load(std::memory_order_acquire)) unlink(w.path);
   }
   raise(signal);
@@ -138,13 +147,16 @@ void WriteFileSafely(const std::string& path, const std::function<bool(std::FILE
   }
   bool written = false;
   errno = 0;
+  tWriting = &w;
   try {
     written = write(file);
   } catch (...) {
+    tWriting = nullptr;
     std::fclose(file);
     unlink(temporary.c_str());
     throw;
   }
+  tWriting = nullptr;
   int error = written ? 0 : (errno != 0 ? errno : EIO);
   // A full disk may show only when the last buffer is flushed, or when it is synced.
   if (error == 0 && (std::fflush(file) != 0 || fsync(fileno(file)) != 0)) error = errno;
@@ -155,3 +167,11 @@ void WriteFileSafely(const std::string& path, const std::function<bool(std::FILE
     Fail(path, error);
   }
 }
+
+WritingChild::WritingChild(pid_t child) {
+  if (tWriting == nullptr) throw std::logic_error("a WritingChild outside of a safe write");
+  child_ = &tWriting->child;
+  child_->store(child, std::memory_order_release);
+}
+
+WritingChild::~WritingChild() { child_->store(0, std::memory_order_release); }

@@ -51,9 +51,8 @@ std::string CommandText(const std::vector<std::string>& command) {
   return text;
 }
 
-// Runs the command with the file's descriptor as its descriptor 3 and waits for it; it
-// must run inside WriteFileSafely's `write`. Returns its exit status; throws VideoError
-// when it cannot be started.
+// Runs the command with the file's descriptor as its descriptor 3 and waits for it.
+// Returns its exit status; throws VideoError when it cannot be started.
 int Run(const std::vector<std::string>& command, int fd, const std::string& later) {
   std::vector<char*> argv;
   for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
@@ -64,6 +63,10 @@ int Run(const std::vector<std::string>& command, int fd, const std::string& late
   posix_spawn_file_actions_adddup2(&actions, fd, kOutputDescriptor);
   pid_t child = 0;
   const int error = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  // From its start until it has ended, a signal that ends the program ends ffmpeg too (it
+  // writes the temporary file of the safe write that this runs in).
+  std::optional<WritingChild> writing;
+  if (error == 0) writing.emplace(child);
   posix_spawn_file_actions_destroy(&actions);
   if (error == ENOENT) {
     throw VideoError(
@@ -73,16 +76,13 @@ int Run(const std::vector<std::string>& command, int fd, const std::string& late
   if (error != 0) {
     throw VideoError(std::string("no video: cannot run ffmpeg: ") + std::strerror(error));
   }
-  {
-    // A signal that ends the program ends ffmpeg too. Its end is awaited without reaping
-    // it (WNOWAIT), so that its pid cannot name another process while the handler may
-    // still signal it.
-    const WritingChild writing(child);
-    siginfo_t ended{};
-    while (waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT) < 0) {
-      if (errno != EINTR) throw VideoError(std::string("no video: ") + std::strerror(errno));
-    }
+  // Its end is awaited without reaping it (WNOWAIT), so that its pid cannot name another
+  // process while the signal handler may still signal it.
+  siginfo_t ended{};
+  while (waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT) < 0) {
+    if (errno != EINTR) throw VideoError(std::string("no video: ") + std::strerror(errno));
   }
+  writing.reset();
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {
     if (errno != EINTR) throw VideoError(std::string("no video: ") + std::strerror(errno));

@@ -33,10 +33,17 @@ for size in 48 128 256; do files+=("share/icons/hicolor/${size}x${size}/apps/$ap
 for f in "${files[@]}" share/man/man1/mandel.1 share/man/man1/mandel-render.1; do
   [ -f "$work/prefix/$f" ] || { echo "FAIL: not installed: $f"; exit 1; }
 done
-# The manual page made from --help names every option that --help names.
+# The manual page made from --help names every option that --help names, and its section
+# FILMS every option that `film --help` names.
+page=$work/prefix/share/man/man1/mandel-render.1
+films=$(sed -n '/^\.SH FILMS$/,/^\.SH /p' "$page")
 for option in $("$work/prefix/bin/mandel-render" --help | grep -oE -- '--[a-z][a-z-]+' | sort -u); do
-  grep -qF -- "${option//-/\\-}" "$work/prefix/share/man/man1/mandel-render.1" ||
+  grep -qF -- "${option//-/\\-}" "$page" ||
     { echo "FAIL: the manual page of mandel-render lacks $option"; exit 1; }
+done
+for option in $("$work/prefix/bin/mandel-render" film --help | grep -oE -- '--[a-z][a-z-]+' | sort -u); do
+  grep -qF -- "${option//-/\\-}" <<<"$films" ||
+    { echo "FAIL: the manual page's section FILMS lacks $option"; exit 1; }
 done
 for size in 48 128 256; do
   # The PNG header's width and height, big-endian, at bytes 16 to 23.

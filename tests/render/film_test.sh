@@ -159,10 +159,14 @@ eval "${line/#mandel-render/\"\$render\"}" 2>"$dir/stderr" >/dev/null
 [ "$(cat "$dir/stderr")" = "mandel-render: $stopped" ] || fail "frame 1's poster: $(cat "$dir/stderr")"
 "$render" --info "$dir/faulty/frame-00001.png" | grep -q "fault *Division by zero at column 13, row 10" ||
   fail "no fault in the chunk"
+# Kept, not rendered again: the same files (a frame written again is a new file renamed
+# over the old one, with another inode).
+before=$(stat -c %i "$dir"/faulty/frame-*.png)
 "$render" film "${faulty[@]}" 2>"$dir/stderr"
 [ $? -eq 2 ] || fail "kept faulted frames: not exit 2"
 grep -qx "mandel-render: $dir/faulty/frame-00001.png: $stopped; the partial picture is kept" \
   "$dir/stderr" || fail "kept fault not named: $(cat "$dir/stderr")"
+[ "$(stat -c %i "$dir"/faulty/frame-*.png)" = "$before" ] || fail "faulted frames rendered again"
 
 # The start and end as posters: the film's first and last frames have their views.
 "$render" --center-x -0.5 --center-y 0.25 --pixel-size 0.01 --width 60 --height 44 \

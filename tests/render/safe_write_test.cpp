@@ -2,6 +2,7 @@
 // Safe writes interrupted: a signal while a file is half written removes the temporary
 // file, leaves the earlier file of that name as it was, and ends the process by that
 // signal. The writer runs in a child process that stops halfway and tells the parent so.
+#include <limits.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -90,6 +91,36 @@ TEST(SafeWrite, AFailingWriterLeavesTheEarlierFile) {
   WriteFileSafely(target, [](std::FILE* file) { return std::fputs("the new file", file) >= 0; });
   EXPECT_EQ(ReadFile(target), "the new file");
   EXPECT_EQ(Entries(dir), 1u);
+}
+
+TEST(SafeWrite, NamesUpToTheLongestAFolderTakes) {
+  // The temporary name is the target's and 14 bytes more: a long name is cut in it, between
+  // two characters ("ä" is 2 bytes of UTF-8).
+  std::string umlauts;
+  for (int i = 0; i < 127; ++i) umlauts += "ä";
+  struct Case { std::string name; std::size_t kept; };
+  const Case kCases[] = {
+      {"a", 1},
+      {std::string(241, 'a'), 241},
+      {std::string(242, 'a'), 241},
+      {std::string(250, 'a'), 241},
+      {std::string(NAME_MAX, 'a'), 241},
+      {umlauts + "x", 240},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name.size());
+    const fs::path dir = Folder("safe_write_long_name");
+    std::string temporary;
+    WriteFileSafely(dir / c.name, [&](std::FILE* file) {
+      temporary = fs::directory_iterator(dir)->path().filename();
+      return std::fputs("the new file", file) >= 0;
+    });
+    EXPECT_EQ(ReadFile(dir / c.name), "the new file");
+    EXPECT_EQ(Entries(dir), 1u);
+    // ".", the name's first c.kept bytes, ".XXXXXXXX.tmp".
+    EXPECT_EQ(temporary.size(), 1 + c.kept + 13) << temporary;
+    EXPECT_EQ(temporary.substr(1, c.kept), c.name.substr(0, c.kept)) << temporary;
+  }
 }
 
 }  // namespace

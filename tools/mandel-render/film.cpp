@@ -160,7 +160,7 @@ int MakeFilm(const FilmOptions& film) {
     const ProgressClock::time_point start = ProgressClock::now();
     RenderFrames(film, fingerprint, terminal, frames);
     Report(film, run.size(), frames, terminal, ProgressClock::now() - start);
-    if (!film.video.empty()) EncodeVideo(film.folder, film.fps, film.video);
+    if (!film.video.empty()) EncodeVideo(film.folder, film.frames, film.fps, film.video);
   } catch (const PictureFileError& error) {
     Say(error.what());
     return 1;

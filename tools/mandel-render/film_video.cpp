@@ -32,6 +32,18 @@ std::string FpsText(long double fps) {
   return text;
 }
 
+// The frames' names as ffmpeg's image reader takes them: a "%" of the folder doubled, so
+// that only the number's place is a pattern, and "file:" before it, so that a folder named
+// like "proto:x" is not taken for a protocol's address.
+std::string FramesPattern(const std::string& folder) {
+  std::string pattern = "file:";
+  for (const char c : folder) {
+    pattern += c;
+    if (c == '%') pattern += '%';
+  }
+  return pattern + "/frame-%05d.png";
+}
+
 std::string CommandText(const std::vector<std::string>& command) {
   std::string text;
   for (const std::string& word : command) {
@@ -76,6 +88,10 @@ int Run(const std::vector<std::string>& command, int fd, const std::string& late
   posix_spawn_file_actions_adddup2(&actions, errors[1], STDERR_FILENO);
   pid_t child = 0;
   const int error = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  // From its start until it has ended, a signal that ends the program ends ffmpeg too (it
+  // writes the temporary file of the safe write that this runs in).
+  std::optional<WritingChild> writing;
+  if (error == 0) writing.emplace(child);
   posix_spawn_file_actions_destroy(&actions);
   close(errors[1]);
   if (error == 0) SayLines(errors[0]);
@@ -88,6 +104,13 @@ int Run(const std::vector<std::string>& command, int fd, const std::string& late
   if (error != 0) {
     throw VideoError(std::string("no video: cannot run ffmpeg: ") + std::strerror(error));
   }
+  // Its end is awaited without reaping it (WNOWAIT), so that its pid cannot name another
+  // process while the signal handler may still signal it.
+  siginfo_t ended{};
+  while (waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT) < 0) {
+    if (errno != EINTR) throw VideoError(std::string("no video: ") + std::strerror(errno));
+  }
+  writing.reset();
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {
     if (errno != EINTR) throw VideoError(std::string("no video: ") + std::strerror(errno));
@@ -112,23 +135,29 @@ std::optional<std::string> FormatOfVideo(std::string_view path) {
   return std::nullopt;
 }
 
-std::vector<std::string> VideoCommand(const std::string& folder, long double fps,
-                                      const std::string& output, const std::string& format) {
+std::vector<std::string> VideoCommand(const std::string& folder, std::int32_t frames,
+                                      long double fps, const std::string& output,
+                                      const std::string& format) {
+  // ffmpeg reads frames until the first number missing: the count keeps the frames of a
+  // longer film, left in the same folder, out of this film's video.
   std::vector<std::string> command = {
       "ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y",
-      "-framerate", FpsText(fps), "-start_number", "0", "-i", folder + "/frame-%05d.png",
-      "-vf", "crop=trunc(iw/2)*2:trunc(ih/2)*2", "-c:v", "libx264", "-pix_fmt", "yuv420p"};
+      "-framerate", FpsText(fps), "-start_number", "0", "-i", FramesPattern(folder),
+      "-frames:v", std::to_string(frames), "-vf", "crop=trunc(iw/2)*2:trunc(ih/2)*2",
+      "-c:v", "libx264", "-pix_fmt", "yuv420p"};
   // The index at the front of the file, so that a player can start before it has it all.
   if (format != "matroska") command.insert(command.end(), {"-movflags", "+faststart"});
-  command.insert(command.end(), {"-f", format, output});
+  command.insert(command.end(), {"-f", format, "file:" + output});
   return command;
 }
 
-void EncodeVideo(const std::string& folder, long double fps, const std::string& path) {
+void EncodeVideo(const std::string& folder, std::int32_t frames, long double fps,
+                 const std::string& path) {
   const std::string format = FormatOfVideo(path).value_or("mp4");
-  const std::string later = CommandText(VideoCommand(folder, fps, path, format));
+  const std::string later = CommandText(VideoCommand(folder, frames, fps, path, format));
   WriteFileSafely(path, [&](std::FILE* file) {
-    const int status = Run(VideoCommand(folder, fps, kOutputName, format), fileno(file), later);
+    const int status =
+        Run(VideoCommand(folder, frames, fps, kOutputName, format), fileno(file), later);
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
     throw VideoError("no video: ffmpeg failed (" +
                      (WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))

@@ -12,28 +12,37 @@
 #include <mutex>
 #include <random>
 #include <semaphore>
+#include <stdexcept>
 
 #include "picture_file.h"
 
 namespace {
 
 // A temporary file being written, where the signal handler can find it: its name is
-// complete before `armed` is set and not touched again until `armed` is cleared.
+// complete before `armed` is set and not touched again until `armed` is cleared; `child`
+// is a program writing it (WritingChild), 0 for none.
 struct OpenWrite {
   std::atomic<bool> taken{false};
   std::atomic<bool> armed{false};
+  std::atomic<pid_t> child{0};
   char path[PATH_MAX];
 };
 static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler reads these flags");
+static_assert(std::atomic<pid_t>::is_always_lock_free, "the signal handler reads the child");
 
 OpenWrite gWrites[kMaxOpenWrites];
 std::counting_semaphore<kMaxOpenWrites> gFreeWrites(kMaxOpenWrites);
+// The write whose `write` runs on this thread, where a WritingChild is made.
+thread_local OpenWrite* tWriting = nullptr;
 
-// Removes every temporary file and lets the signal end the process as it would have: the
-// handler was installed with SA_RESETHAND, so the default action is back, and the signal
-// raised here stays blocked until the handler returns. Only async-signal-safe calls.
+// Passes the signal on to every program writing a temporary file, removes every temporary
+// file and lets the signal end the process as it would have: the handler was installed
+// with SA_RESETHAND, so the default action is back, and the signal raised here stays
+// blocked until the handler returns. Only async-signal-safe calls.
 extern "C" void RemoveAndEnd(int signal) {
   for (OpenWrite& w : gWrites) {
+    const pid_t child = w.child.load(std::memory_order_acquire);
+    if (child > 0) kill(child, signal);
     if (w.armed.load(std::memory_order_acquire)) unlink(w.path);
   }
   raise(signal);
@@ -82,12 +91,21 @@ class Slot {
   throw PictureFileError(path + ": cannot write: " + std::strerror(error));
 }
 
-// ".NAME.XXXXXXXX.tmp" beside `path`, with eight random hex digits.
+// ".NAME.XXXXXXXX.tmp" beside `path`, with eight random hex digits. NAME is cut where the
+// whole would pass the longest name a folder takes (the random digits keep it apart from
+// other writes), between two characters of its UTF-8 so that the name stays readable.
 std::string TemporaryName(const std::string& path) {
   thread_local std::mt19937_64 random{std::random_device{}()};
   const std::size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  constexpr std::size_t kNameRoom = NAME_MAX - 14;  // less ".", ".XXXXXXXX" and ".tmp"
+  if (name.size() > kNameRoom) {
+    std::size_t cut = kNameRoom;
+    // UTF-8's continuation bytes are 10xxxxxx.
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    name.resize(cut);
+  }
   char suffix[16];
   std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random() & 0xFFFFFFFF));
   return folder + "." + name + suffix + ".tmp";
@@ -129,13 +147,16 @@ void WriteFileSafely(const std::string& path, const std::function<bool(std::FILE
   }
   bool written = false;
   errno = 0;
+  tWriting = &w;
   try {
     written = write(file);
   } catch (...) {
+    tWriting = nullptr;
     std::fclose(file);
     unlink(temporary.c_str());
     throw;
   }
+  tWriting = nullptr;
   int error = written ? 0 : (errno != 0 ? errno : EIO);
   // A full disk may show only when the last buffer is flushed, or when it is synced.
   if (error == 0 && (std::fflush(file) != 0 || fsync(fileno(file)) != 0)) error = errno;
@@ -146,3 +167,11 @@ void WriteFileSafely(const std::string& path, const std::function<bool(std::FILE
     Fail(path, error);
   }
 }
+
+WritingChild::WritingChild(pid_t child) {
+  if (tWriting == nullptr) throw std::logic_error("a WritingChild outside of a safe write");
+  child_ = &tWriting->child;
+  child_->store(child, std::memory_order_release);
+}
+
+WritingChild::~WritingChild() { child_->store(0, std::memory_order_release); }

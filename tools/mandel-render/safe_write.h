@@ -4,22 +4,44 @@
 // leaves a half-written file under the target's name nor harms an earlier file of it.
 #pragma once
 
+#include <sys/types.h>
+
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <string>
 
-// Creates a temporary file beside `path` (named ".NAME.XXXXXXXX.tmp", with the
-// permissions of any new file: 0666 less the umask), lets `write` fill it, and renames it
-// to `path` when `write` returns true and the file is flushed and closed without error.
+// Creates a temporary file beside `path` (named ".NAME.XXXXXXXX.tmp", NAME cut short
+// where a long name would not fit, with the permissions of any new file: 0666 less the
+// umask), lets `write` fill it, and renames it to `path` when `write` returns true and
+// the file is flushed and closed without error.
 // Otherwise the temporary file is removed and PictureFileError thrown, naming `path` and
 // the system's reason ("poster.png: cannot write: No space left on device"); an exception
 // from `write` is passed on after removing it. The file is synced to the disk before the
 // rename, so that not even a crash of the machine leaves a half-written file in its place.
 //
-// The first call installs handlers for SIGINT, SIGTERM and SIGHUP that remove every
-// temporary file still being written and then end the process by the same signal (exit
-// status 130, 143, 129 in a shell). Any number of threads may write at once, up to
-// kMaxOpenWrites files; more wait for one to end.
+// The first call installs handlers for SIGINT, SIGTERM and SIGHUP that pass the signal on
+// to every WritingChild, remove every temporary file still being written and then end the
+// process by the same signal (exit status 130, 143, 129 in a shell). Any number of
+// threads may write at once, up to kMaxOpenWrites files; more wait for one to end.
 void WriteFileSafely(const std::string& path, const std::function<bool(std::FILE*)>& write);
 
 inline constexpr int kMaxOpenWrites = 8;
+
+// Names `child`, a program that writes the temporary file of the WriteFileSafely call
+// whose `write` runs on this thread (given the file's descriptor), for as long as the
+// object lives: a signal that ends this process is passed on to the child, so that it does
+// not run on, writing into a file that is gone. Made inside `write` only (std::logic_error
+// elsewhere), one at a time. Limits: a signal in the instant between the child's start
+// and this object's making is not passed on; the child must not be reaped (waitpid) while
+// the object lives, or its pid could by then name another process.
+class WritingChild {
+ public:
+  explicit WritingChild(pid_t child);
+  ~WritingChild();
+  WritingChild(const WritingChild&) = delete;
+  WritingChild& operator=(const WritingChild&) = delete;
+
+ private:
+  std::atomic<pid_t>* child_;  // the write's, which the signal handlers read
+};

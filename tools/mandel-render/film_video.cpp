@@ -6,13 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "messages.h"
+#include "picture_file.h"
 #include "poster_info.h"
 #include "safe_write.h"
 
@@ -124,13 +123,7 @@ std::optional<std::string> FormatOfVideo(std::string_view path) {
   struct Ending { std::string_view ending, format; };
   constexpr Ending kEndings[] = {{".mp4", "mp4"}, {".mkv", "matroska"}, {".mov", "mov"}};
   for (const Ending& e : kEndings) {
-    if (path.size() < e.ending.size()) continue;
-    const std::string_view tail = path.substr(path.size() - e.ending.size());
-    if (std::equal(tail.begin(), tail.end(), e.ending.begin(), [](char a, char b) {
-          return std::tolower(static_cast<unsigned char>(a)) == b;
-        })) {
-      return std::string(e.format);
-    }
+    if (HasExtension(path, e.ending)) return std::string(e.format);
   }
   return std::nullopt;
 }

@@ -27,19 +27,19 @@ bool WritePpm(const mandel::ImageSurface& image, std::FILE* file) {
   return true;
 }
 
-bool EndsWith(std::string_view text, std::string_view ending) {
-  if (text.size() < ending.size()) return false;
-  text.remove_prefix(text.size() - ending.size());
-  return std::equal(ending.begin(), ending.end(), text.begin(), [](char a, char b) {
+}  // namespace
+
+bool HasExtension(std::string_view path, std::string_view extension) {
+  if (path.size() < extension.size()) return false;
+  path.remove_prefix(path.size() - extension.size());
+  return std::equal(extension.begin(), extension.end(), path.begin(), [](char a, char b) {
     return a == std::tolower(static_cast<unsigned char>(b));
   });
 }
 
-}  // namespace
-
 std::optional<PictureFormat> FormatOfFile(std::string_view path) {
-  if (EndsWith(path, ".png")) return PictureFormat::Png;
-  if (EndsWith(path, ".ppm")) return PictureFormat::Ppm;
+  if (HasExtension(path, ".png")) return PictureFormat::Png;
+  if (HasExtension(path, ".ppm")) return PictureFormat::Ppm;
   return std::nullopt;
 }
 

@@ -19,6 +19,8 @@ enum class PictureFormat { Ppm, Png };
 
 // By the file name's extension, ".png" or ".ppm" in any case; nullopt for any other.
 std::optional<PictureFormat> FormatOfFile(std::string_view path);
+// Whether `path` ends in `extension` (given in lower case) in any case: "A.PNG" ends in ".png".
+bool HasExtension(std::string_view path, std::string_view extension);
 
 // A file that cannot be written or read as a poster. what() names the file and says what
 // is wrong: "poster.png: not a PNG file", "poster.png: cannot write: No space left on

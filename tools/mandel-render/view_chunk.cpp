@@ -2,7 +2,6 @@
 #include "view_chunk.h"
 
 #include <array>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -33,11 +32,6 @@ constexpr FaultKind kFaults[] = {FaultKind::FloatDivideByZero, FaultKind::Invali
                                  FaultKind::IntOverflow};
 
 [[noreturn]] void Refuse(const std::string& why) { throw ViewChunkError(why); }
-
-std::array<std::int32_t*, 9> ColourFields(mandel::ColourParams& k) {
-  return {&k.RedStep,   &k.RedInt,   &k.RedOffset,   &k.GreenStep, &k.GreenInt,
-          &k.GreenOffset, &k.BlueStep, &k.BlueInt, &k.BlueOffset};
-}
 
 // A text of 1 to `maxSize` letters, digits and characters of `others`.
 bool IsWord(std::string_view text, std::size_t maxSize, std::string_view others) {
@@ -78,18 +72,13 @@ void CheckWindowText(Key key, std::string_view text, bool readsBack, double want
 }
 
 mandel::ColourParams ReadColours(std::string_view text) {
-  mandel::ColourParams colours{};
-  std::string_view rest = text;
-  const auto fields = ColourFields(colours);
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    const std::size_t comma = rest.find(',');
-    if ((i + 1 == fields.size()) != (comma == std::string_view::npos)) {
-      Refuse("colours " + Quoted(text) + " are not nine whole numbers");
-    }
-    *fields[i] = static_cast<std::int32_t>(ReadInteger(kColours, rest.substr(0, comma), INT32_MIN, INT32_MAX));
-    rest.remove_prefix(comma == std::string_view::npos ? rest.size() : comma + 1);
+  const auto pieces = ColourPieces(text);
+  if (!pieces) Refuse("colours " + Quoted(text) + " are not nine whole numbers");
+  std::array<std::int32_t, 9> values{};
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    values[i] = static_cast<std::int32_t>(ReadInteger(kColours, (*pieces)[i], INT32_MIN, INT32_MAX));
   }
-  return colours;
+  return ColoursOfValues(values);
 }
 
 PrecisionMode ReadPrecision(std::string_view text) {
@@ -113,10 +102,6 @@ PicturePixel ReadPixel(std::string_view text, const mandel::AreaGeometry& area) 
           static_cast<std::int32_t>(ReadInteger(kFaultPixel, text.substr(comma + 1), 0, area.Height))};
 }
 
-bool SameBits(double a, double b) {
-  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-}
-
 }  // namespace
 
 const char* ProgramVersion() { return MANDEL_VERSION; }
@@ -124,12 +109,7 @@ const char* ProgramVersion() { return MANDEL_VERSION; }
 bool PosterView::operator==(const PosterView& other) const {
   const mandel::RenderRequest& a = request;
   const mandel::RenderRequest& b = other.request;
-  mandel::ColourParams ka = a.Colours, kb = b.Colours;
-  const auto fa = ColourFields(ka), fb = ColourFields(kb);
-  for (std::size_t i = 0; i < fa.size(); ++i) {
-    if (*fa[i] != *fb[i]) return false;
-  }
-  return SameBits(a.CenterX, b.CenterX) && SameBits(a.CenterY, b.CenterY) &&
+  return ColourValues(a.Colours) == ColourValues(b.Colours) && SameBits(a.CenterX, b.CenterX) && SameBits(a.CenterY, b.CenterY) &&
          SameBits(a.PixelSize, b.PixelSize) && a.MaxIter == b.MaxIter && a.Mode == b.Mode &&
          a.Area.Left == b.Area.Left && a.Area.Top == b.Area.Top &&
          a.Area.Width == b.Area.Width && a.Area.Height == b.Area.Height &&

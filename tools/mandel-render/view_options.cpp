@@ -163,23 +163,14 @@ long ReadInteger(const std::string& option, const std::string& text, long min, l
 namespace {
 
 mandel::ColourParams ReadColours(const std::string& text) {
-  // In the order step, interval, offset for red, then green, then blue.
-  mandel::ColourParams colours{};
-  std::int32_t* fields[] = {&colours.RedStep,   &colours.RedInt,   &colours.RedOffset,
-                            &colours.GreenStep, &colours.GreenInt, &colours.GreenOffset,
-                            &colours.BlueStep,  &colours.BlueInt,  &colours.BlueOffset};
-  std::string rest = text;
-  for (std::size_t i = 0; i < std::size(fields); ++i) {
-    const std::size_t comma = rest.find(',');
-    const bool last = i + 1 == std::size(fields);
-    if (last != (comma == std::string::npos)) {
-      Refuse("--colours", Quoted(text) + " is not nine whole numbers");
-    }
-    *fields[i] = static_cast<std::int32_t>(
-        ReadInteger("--colours", rest.substr(0, comma), INT32_MIN, INT32_MAX));
-    if (!last) rest.erase(0, comma + 1);
+  const auto pieces = ColourPieces(text);
+  if (!pieces) Refuse("--colours", Quoted(text) + " is not nine whole numbers");
+  std::array<std::int32_t, 9> values{};
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    values[i] = static_cast<std::int32_t>(
+        ReadInteger("--colours", std::string((*pieces)[i]), INT32_MIN, INT32_MAX));
   }
-  return colours;
+  return ColoursOfValues(values);
 }
 
 mandel::PrecisionMode ReadPrecision(const std::string& text) {

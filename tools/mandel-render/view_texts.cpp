@@ -127,11 +127,11 @@ constexpr NamedPrecision kPrecisionNames[] = {{mandel::PrecisionMode::Single, "s
                                               {mandel::PrecisionMode::Double, "double"},
                                               {mandel::PrecisionMode::Extended, "extended"}};
 
+}  // namespace
+
 bool SameBits(double a, double b) {
   return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
-
-}  // namespace
 
 std::string HexText(double value) {
   char text[64];
@@ -199,12 +199,42 @@ std::optional<mandel::PrecisionMode> PrecisionOfName(std::string_view name) {
   return std::nullopt;
 }
 
-std::string ColoursText(const mandel::ColourParams& k) {
+std::string ColoursText(const mandel::ColourParams& colours) {
   std::string text;
-  for (const std::int32_t value : {k.RedStep, k.RedInt, k.RedOffset, k.GreenStep, k.GreenInt,
-                                   k.GreenOffset, k.BlueStep, k.BlueInt, k.BlueOffset}) {
+  for (const std::int32_t value : ColourValues(colours)) {
     if (!text.empty()) text += ',';
     text += std::to_string(value);
   }
   return text;
+}
+
+std::array<std::int32_t, 9> ColourValues(const mandel::ColourParams& k) {
+  return {k.RedStep,   k.RedInt,   k.RedOffset,   k.GreenStep, k.GreenInt,
+          k.GreenOffset, k.BlueStep, k.BlueInt, k.BlueOffset};
+}
+
+mandel::ColourParams ColoursOfValues(const std::array<std::int32_t, 9>& v) {
+  mandel::ColourParams k{};
+  k.RedStep = v[0];
+  k.RedInt = v[1];
+  k.RedOffset = v[2];
+  k.GreenStep = v[3];
+  k.GreenInt = v[4];
+  k.GreenOffset = v[5];
+  k.BlueStep = v[6];
+  k.BlueInt = v[7];
+  k.BlueOffset = v[8];
+  return k;
+}
+
+std::optional<std::array<std::string_view, 9>> ColourPieces(std::string_view text) {
+  std::array<std::string_view, 9> pieces;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const std::size_t comma = text.find(',');
+    const bool last = i + 1 == pieces.size();
+    if (last != (comma == std::string_view::npos)) return std::nullopt;
+    pieces[i] = text.substr(0, comma);
+    text.remove_prefix(last ? text.size() : comma + 1);
+  }
+  return pieces;
 }

@@ -4,6 +4,7 @@
 // the same view (its own display, FormatReal, keeps fewer).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -43,3 +44,12 @@ std::optional<mandel::PrecisionMode> PrecisionOfName(std::string_view name);
 // The nine colour values as --colours takes them: step, interval, offset of red, then of
 // green, then of blue, separated by commas ("-4,1,255,-4,1,255,4,1,0").
 std::string ColoursText(const mandel::ColourParams& colours);
+// The nine values in that order, and back.
+std::array<std::int32_t, 9> ColourValues(const mandel::ColourParams& colours);
+mandel::ColourParams ColoursOfValues(const std::array<std::int32_t, 9>& values);
+// The nine comma-separated pieces of a colours text, each still to be read as a number;
+// nullopt for any other number of pieces.
+std::optional<std::array<std::string_view, 9>> ColourPieces(std::string_view text);
+
+// Whether two doubles have the same bits: 0 and -0 differ, as they do in a view's texts.
+bool SameBits(double a, double b);

@@ -56,12 +56,22 @@ class PictureFile : public ::testing::Test {
 };
 
 // A view with colour in every channel and rows unlike each other, so that rows, columns or
-// channels out of place change the pixels.
+// channels out of place change the pixels. Its colours repeat every 128 counts, so that
+// it is written with a palette.
 PosterView TestView(std::int32_t width, std::int32_t height) {
   PosterView view;
   view.request = {-0.7436438870371587, 0.1318259042053988, 2e-6, 300,
                   {8, -4, 4, 1, 1, 2, 0, 255, 60}, mandel::PrecisionMode::Double,
                   {0, 0, width - 1, height - 1}};
+  return view;
+}
+
+// The same view with a colour for every count (red the count modulo 256, green the
+// count / 256) and depth enough for more counts than a palette holds: written as RGB.
+PosterView ManyColoursView(std::int32_t width, std::int32_t height) {
+  PosterView view = TestView(width, height);
+  view.request.MaxIter = 2000;
+  view.request.Colours = {1, 1, 0, 1, 256, 1, 0, 0, 0};
   return view;
 }
 
@@ -81,21 +91,50 @@ std::vector<std::uint8_t> Rgb(const mandel::ImageSurface& image) {
   return rgb;
 }
 
+// The colour type in a PNG's header: 2 for RGB, 3 for palette indices.
+int ColourType(const Bytes& png) { return static_cast<unsigned char>(png.at(25)); }
+
 TEST_F(PictureFile, APngHoldsThePixelsAndTheViewWhateverTheThreads) {
-  // Tall enough for several bands of rows, so that the bands' joins are read back too.
-  const PosterView view = TestView(301, 4000);
-  const mandel::ImageSurface image = Painted(view);
-  WritePicture(image, Path("one.png"), PictureFormat::Png, view, 1);
-  const PosterPicture read = ReadWholePng(Path("one.png"));
-  EXPECT_EQ(read.width, image.Width());
-  EXPECT_EQ(read.height, image.Height());
-  EXPECT_TRUE(read.rgb == Rgb(image));
-  EXPECT_TRUE(read.view == view);
-  EXPECT_TRUE(ReadViewChunk(Path("one.png")) == view);
-  for (const unsigned threads : {2u, 3u, 8u}) {
-    const std::string name = "threads" + std::to_string(threads) + ".png";
-    WritePicture(image, Path(name), PictureFormat::Png, view, threads);
-    EXPECT_EQ(ReadFile(Path(name)), ReadFile(Path("one.png"))) << threads << " threads";
+  struct Case {
+    PosterView view;
+    int colourType;
+  };
+  // Tall enough for several bands of rows, so that the bands' joins are read back too, in
+  // either kind of row.
+  const Case kCases[] = {{TestView(301, 4000), 3}, {ManyColoursView(301, 2000), 2}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.colourType);
+    const mandel::ImageSurface image = Painted(c.view);
+    WritePicture(image, Path("one.png"), PictureFormat::Png, c.view, 1);
+    EXPECT_EQ(ColourType(ReadFile(Path("one.png"))), c.colourType);
+    const PosterPicture read = ReadWholePng(Path("one.png"));
+    EXPECT_EQ(read.width, image.Width());
+    EXPECT_EQ(read.height, image.Height());
+    EXPECT_TRUE(read.rgb == Rgb(image));
+    EXPECT_TRUE(read.view == c.view);
+    EXPECT_TRUE(ReadViewChunk(Path("one.png")) == c.view);
+    for (const unsigned threads : {2u, 3u, 8u}) {
+      const std::string name = "threads" + std::to_string(threads) + ".png";
+      WritePicture(image, Path(name), PictureFormat::Png, c.view, threads);
+      EXPECT_EQ(ReadFile(Path(name)), ReadFile(Path("one.png"))) << threads << " threads";
+    }
+  }
+}
+
+TEST_F(PictureFile, APaletteHoldsUpTo256Colours) {
+  // A picture of 16 x 17 pixels, all of them different colours but for those beyond the
+  // first `colours`, which repeat the first.
+  for (const std::uint32_t colours : {1u, 255u, 256u, 257u}) {
+    SCOPED_TRACE(colours);
+    const PosterView view = TestView(16, 17);
+    mandel::ImageSurface image(16, 17);
+    for (std::int32_t i = 0; i < 16 * 17; ++i) {
+      const std::uint32_t n = static_cast<std::uint32_t>(i) < colours ? i : 0;
+      image.SetPixel(i % 16, i / 16, (n * 0x9E3779B1u) & 0xFFFFFF);
+    }
+    WritePicture(image, Path("p.png"), PictureFormat::Png, view);
+    EXPECT_EQ(ColourType(ReadFile(Path("p.png"))), colours <= 256 ? 3 : 2);
+    EXPECT_TRUE(ReadWholePng(Path("p.png")).rgb == Rgb(image));
   }
 }
 
@@ -147,8 +186,9 @@ TEST_F(PictureFile, RefusesEveryFileThatIsNotAWholePoster) {
   WritePicture(Painted(view), Path("good.png"), PictureFormat::Png, view);
   const Bytes good = ReadFile(Path("good.png"));
   const std::vector<Chunk> chunks = Chunks(good);
-  ASSERT_EQ(chunks.size(), 4u);  // IHDR, the view, IDAT, IEND
+  ASSERT_EQ(chunks.size(), 5u);  // IHDR, the view, the palette, IDAT, IEND
   ASSERT_EQ(chunks[1].type, "tEXt");
+  ASSERT_EQ(chunks[2].type, "PLTE");
   const std::string viewText = chunks[1].data.substr(sizeof kViewChunkKey);
 
   const auto with = [&chunks](std::size_t index, const Chunk& chunk) {
@@ -166,6 +206,18 @@ TEST_F(PictureFile, RefusesEveryFileThatIsNotAWholePoster) {
   Bytes flippedInPixels = good;
   flippedInPixels[good.find("IDAT") + 40] ^= 0x10;
   const Chunk otherKey{"tEXt", TextChunk("Comment", viewText)};
+  // A header of the good file's size, 8 bits deep, with palette indices, but for what is given.
+  const auto header = [](std::uint32_t width, std::uint8_t depth, std::uint8_t colourType,
+                         std::uint8_t interlace) {
+    Bytes data;
+    for (const std::uint32_t value : {width, 30u}) {
+      for (int shift = 24; shift >= 0; shift -= 8) data += static_cast<char>(value >> shift);
+    }
+    return Chunk{"IHDR", data + Bytes{static_cast<char>(depth), static_cast<char>(colourType), 0,
+                                      0, static_cast<char>(interlace)}};
+  };
+  // Grey pixels have no palette: the good file's without its palette chunk.
+  const Bytes grey = Assembled({header(40, 8, 0, 0), chunks[1], chunks[3], chunks[4]});
 
   struct Case {
     const char* what;
@@ -186,7 +238,8 @@ TEST_F(PictureFile, RefusesEveryFileThatIsNotAWholePoster) {
       {"damaged pixels", flippedInPixels, "damaged PNG", true},
       {"no view chunk", with(1, otherKey), "no view of mandel-render", false},
       {"two view chunks", adding(1, chunks[1]), "more than one view chunk", false},
-      {"the view after the pixels", Assembled({chunks[0], chunks[2], chunks[1], chunks[3]}),
+      {"the view after the pixels",
+       Assembled({chunks[0], chunks[2], chunks[3], chunks[1], chunks[4]}),
        "no view of mandel-render", false},
       {"a compressed view", with(1, {"zTXt", TextChunk(kViewChunkKey, '\0' + Deflated(viewText))}),
        "compressed", false},
@@ -197,14 +250,12 @@ TEST_F(PictureFile, RefusesEveryFileThatIsNotAWholePoster) {
        "damaged view: longer than", false},
       {"a chunk beyond the limit", adding(1, {"tEXt", TextChunk("Comment", std::string(2 << 20, 'x'))}),
        "damaged PNG", false},
-      {"a view of another size", with(0, {"IHDR", Bytes("\0\0\0\x29\0\0\0\x1E\x08\x02\0\0\0", 13)}),
-       "not the 40 x 30 of its view", false},
-      {"a picture beyond the limits",
-       with(0, {"IHDR", Bytes("\0\0\x40\x01\0\0\0\x1E\x08\x02\0\0\0", 13)}), "damaged PNG", false},
-      {"grey pixels", with(0, {"IHDR", Bytes("\0\0\0\x28\0\0\0\x1E\x08\x00\0\0\0", 13)}),
-       "not 8-bit RGB", false},
-      {"interlaced", with(0, {"IHDR", Bytes("\0\0\0\x28\0\0\0\x1E\x08\x02\0\0\x01", 13)}),
-       "not 8-bit RGB", false},
+      {"a view of another size", with(0, header(41, 8, 3, 0)), "not the 40 x 30 of its view", false},
+      {"a picture beyond the limits", with(0, header(16385, 8, 3, 0)), "damaged PNG", false},
+      {"grey pixels", grey, "not 8-bit RGB or palette", false},
+      {"indices of 4 bits", with(0, header(40, 4, 3, 0)), "not 8-bit RGB or palette", false},
+      {"interlaced", with(0, header(40, 8, 3, 1)), "not 8-bit RGB or palette", false},
+      {"a transparent colour", adding(3, {"tRNS", Bytes(1, '\0')}), "not 8-bit RGB or palette", false},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);

@@ -15,8 +15,9 @@
 
 namespace {
 
-// Level 4 with the Up filter: smaller files than libpng's default (level 6 with a filter
-// chosen per row) on these pictures, at a third of its time.
+// Level 4 with the Up filter: RGB rows give smaller files than libpng's default (level 6
+// with a filter chosen per row) on these pictures, at a third of its time; palette
+// indices, a third of those bytes, give files half as large again.
 constexpr int kLevel = 4;
 // Large enough that the flush at each band's end costs nothing measurable, small enough
 // that a poster of a few thousand rows has bands for every core.
@@ -30,31 +31,66 @@ struct Band {
 };
 
 struct Layout {
-  std::size_t rowBytes;  // a filtered row: the filter byte and the RGB bytes
+  const Palette* palette;  // the pixels' indices into it; nullptr: RGB
+  std::size_t rowBytes;    // a filtered row: the filter byte and the pixels' bytes
   std::int32_t bandRows;
   std::int32_t bands;
 };
 
-Layout LayoutOf(const mandel::ImageSurface& image) {
+Layout LayoutOf(const mandel::ImageSurface& image, const Palette* palette) {
   Layout layout{};
-  layout.rowBytes = 1 + std::size_t{3} * static_cast<std::size_t>(image.Width());
+  layout.palette = palette;
+  const std::size_t pixelBytes = palette ? 1 : 3;
+  layout.rowBytes = 1 + pixelBytes * static_cast<std::size_t>(image.Width());
   layout.bandRows = static_cast<std::int32_t>(std::max<std::size_t>(1, kBandBytes / layout.rowBytes));
   layout.bands = (image.Height() + layout.bandRows - 1) / layout.bandRows;
   return layout;
 }
 
-// Row y with the Up filter: each byte less the byte above it, modulo 256 (the row above the
-// first is zeros).
-void FilterRow(const mandel::ImageSurface& image, std::int32_t y, std::uint8_t* out) {
-  out[0] = 2;
+// Row y's palette indices, each looked up once a run of one colour.
+void IndexRow(const mandel::ImageSurface& image, const Palette& palette, std::int32_t y,
+              std::uint8_t* out) {
   const std::span<const std::uint32_t> row = image.Row(y);
-  const std::span<const std::uint32_t> above = y > 0 ? image.Row(y - 1) : row;
+  std::uint32_t last = 0;
+  std::uint8_t index = 0;
+  for (std::size_t x = 0; x < row.size(); ++x) {
+    if (x == 0 || row[x] != last) {
+      last = row[x];
+      index = palette.IndexOf(last);
+    }
+    out[x] = index;
+  }
+}
+
+// Row y with the Up filter: each byte less the byte above it, modulo 256 (the row above the
+// first is zeros). For indices, `above` holds row y - 1's indices and becomes row y's.
+void FilterRow(const mandel::ImageSurface& image, const Layout& layout, std::int32_t y,
+               std::vector<std::uint8_t>& above, std::uint8_t* out) {
+  out[0] = 2;
+  if (layout.palette) {
+    const std::size_t width = layout.rowBytes - 1;
+    if (y == 0) {
+      above.assign(width, 0);
+    } else if (above.size() != width) {
+      above.resize(width);
+      IndexRow(image, *layout.palette, y - 1, above.data());
+    }
+    IndexRow(image, *layout.palette, y, out + 1);
+    for (std::size_t x = 0; x < width; ++x) {
+      const std::uint8_t index = out[1 + x];
+      out[1 + x] = static_cast<std::uint8_t>(index - above[x]);
+      above[x] = index;
+    }
+    return;
+  }
+  const std::span<const std::uint32_t> row = image.Row(y);
+  const std::span<const std::uint32_t> up = y > 0 ? image.Row(y - 1) : row;
   std::uint8_t* rgb = out + 1;
   for (std::size_t x = 0; x < row.size(); ++x, rgb += 3) {
     const std::uint32_t colour = row[x];
-    const std::uint32_t up = y > 0 ? above[x] : 0;
+    const std::uint32_t upColour = y > 0 ? up[x] : 0;
     for (int channel = 0; channel < 3; ++channel) {
-      rgb[channel] = static_cast<std::uint8_t>((colour >> (8 * channel)) - (up >> (8 * channel)));
+      rgb[channel] = static_cast<std::uint8_t>((colour >> (8 * channel)) - (upColour >> (8 * channel)));
     }
   }
 }
@@ -79,6 +115,7 @@ struct Deflater {
 struct Scratch {
   std::vector<std::uint8_t> rows;    // the filtered rows of the band and those before it
   std::vector<std::uint8_t> output;  // room for the band's deflated bytes
+  std::vector<std::uint8_t> above;   // the indices of the row above the one being filtered
 };
 
 Band DeflateBand(const mandel::ImageSurface& image, const Layout& layout, std::int32_t index,
@@ -90,8 +127,10 @@ Band DeflateBand(const mandel::ImageSurface& image, const Layout& layout, std::i
       first, static_cast<std::int32_t>((kWindowBytes + layout.rowBytes - 1) / layout.rowBytes));
   std::vector<std::uint8_t>& rows = scratch.rows;
   rows.resize(static_cast<std::size_t>(end - first + primeRows) * layout.rowBytes);
+  scratch.above.clear();
   for (std::int32_t y = first - primeRows; y < end; ++y) {
-    FilterRow(image, y, rows.data() + static_cast<std::size_t>(y - first + primeRows) * layout.rowBytes);
+    FilterRow(image, layout, y, scratch.above,
+              rows.data() + static_cast<std::size_t>(y - first + primeRows) * layout.rowBytes);
   }
   const std::size_t primeBytes = static_cast<std::size_t>(primeRows) * layout.rowBytes;
   const std::size_t dictionaryBytes = std::min(primeBytes, kWindowBytes);
@@ -215,9 +254,9 @@ class BandWorkers {
 
 }  // namespace
 
-bool DeflateRows(const mandel::ImageSurface& image, unsigned threads,
+bool DeflateRows(const mandel::ImageSurface& image, const Palette* palette, unsigned threads,
                  const std::function<bool(std::span<const std::uint8_t>)>& emit) {
-  const Layout layout = LayoutOf(image);
+  const Layout layout = LayoutOf(image, palette);
   if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
   threads = std::min<unsigned>(threads, static_cast<unsigned>(layout.bands));
 

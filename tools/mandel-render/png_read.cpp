@@ -50,6 +50,7 @@ struct Head {
   const char* text;           // the first one's text
   std::size_t textLength;
   bool compressed;            // it is a zTXt or iTXt chunk
+  bool transparency;          // a tRNS chunk, which would add an alpha channel
 };
 
 // libpng jumps back here on an error: nothing in these functions has a destructor to skip.
@@ -58,6 +59,7 @@ bool ReadHead(png_structp png, png_infop info, Head& head) {
   png_read_info(png, info);
   png_get_IHDR(png, info, &head.width, &head.height, &head.bitDepth, &head.colourType,
                &head.interlace, nullptr, nullptr);
+  head.transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
   png_textp texts = nullptr;
   const int count = png_get_text(png, info, &texts, nullptr);
   head.views = 0;
@@ -71,8 +73,12 @@ bool ReadHead(png_structp png, png_infop info, Head& head) {
   return true;
 }
 
-bool ReadRows(png_structp png, png_bytep rgb, std::size_t rowBytes, png_uint_32 height) {
+bool ReadRows(png_structp png, png_infop info, png_bytep rgb, std::size_t rowBytes,
+              png_uint_32 height) {
   if (setjmp(png_jmpbuf(png))) return false;
+  // Rows of another length than the RGB rows asked for would overrun them.
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) != rowBytes) png_error(png, "rows of an unexpected length");
   for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, rgb + y * rowBytes, nullptr);
   // Through the end chunk, checking every checksum and that no picture data is left over.
   png_read_end(png, nullptr);
@@ -129,17 +135,21 @@ class PngReader {
            " pixels, not the " + std::to_string(area.Width + 1) + " x " +
            std::to_string(area.Height + 1) + " of its view");
     }
-    if (head.bitDepth != 8 || head.colourType != PNG_COLOR_TYPE_RGB ||
-        head.interlace != PNG_INTERLACE_NONE) {
-      Fail("not 8-bit RGB pixels without interlacing, as mandel-render writes them");
+    const bool palette = head.colourType == PNG_COLOR_TYPE_PALETTE;
+    if (head.bitDepth != 8 || (!palette && head.colourType != PNG_COLOR_TYPE_RGB) ||
+        head.interlace != PNG_INTERLACE_NONE || head.transparency) {
+      Fail("not 8-bit RGB or palette pixels without interlacing or transparency, as "
+           "mandel-render writes them");
     }
+    // Palette indices are read as the RGB of their colours.
+    if (palette) png_set_palette_to_rgb(png_);
     return view;
   }
 
   std::vector<std::uint8_t> Rows(std::int32_t width, std::int32_t height) {
     const std::size_t rowBytes = std::size_t{3} * static_cast<std::size_t>(width);
     std::vector<std::uint8_t> rgb(rowBytes * static_cast<std::size_t>(height));
-    if (!ReadRows(png_, rgb.data(), rowBytes, static_cast<png_uint_32>(height))) Damaged();
+    if (!ReadRows(png_, info_, rgb.data(), rowBytes, static_cast<png_uint_32>(height))) Damaged();
     return rgb;
   }
 

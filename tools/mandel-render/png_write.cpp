@@ -5,10 +5,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "idat_stream.h"
+#include "palette.h"
 #include "view_chunk.h"
 
 namespace {
@@ -38,11 +40,20 @@ bool WriteChunk(std::FILE* file, const char (&type)[5], std::span<const std::uin
 
 bool WritePng(const mandel::ImageSurface& image, std::string_view viewText, unsigned threads,
               std::FILE* file) {
+  const std::optional<Palette> palette = Palette::Of(image);
   std::vector<std::uint8_t> header;
   PutBigEndian(header, static_cast<std::uint32_t>(image.Width()));
   PutBigEndian(header, static_cast<std::uint32_t>(image.Height()));
-  // 8 bits per channel, colour type 2 (RGB), deflate, adaptive filtering, no interlace.
-  header.insert(header.end(), {8, 2, 0, 0, 0});
+  // 8 bits per index or channel, colour type 3 (palette) or 2 (RGB), deflate, adaptive
+  // filtering, no interlace.
+  header.insert(header.end(), {8, static_cast<std::uint8_t>(palette ? 3 : 2), 0, 0, 0});
+  // The palette's colours as RGB triples, as the RGB rows hold them.
+  std::vector<std::uint8_t> colours;
+  if (palette) {
+    for (const std::uint32_t colour : palette->Colours()) {
+      for (const int shift : {0, 8, 16}) colours.push_back(static_cast<std::uint8_t>(colour >> shift));
+    }
+  }
 
   // The key, a zero byte and the text, as Latin-1; the view's text is ASCII.
   std::vector<std::uint8_t> text(std::begin(kViewChunkKey), std::end(kViewChunkKey));
@@ -50,7 +61,8 @@ bool WritePng(const mandel::ImageSurface& image, std::string_view viewText, unsi
 
   return std::fwrite(kSignature.data(), 1, kSignature.size(), file) == kSignature.size() &&
          WriteChunk(file, "IHDR", header) && WriteChunk(file, "tEXt", text) &&
-         DeflateRows(image, threads,
+         (!palette || WriteChunk(file, "PLTE", colours)) &&
+         DeflateRows(image, palette ? &*palette : nullptr, threads,
                      [file](std::span<const std::uint8_t> part) { return WriteChunk(file, "IDAT", part); }) &&
          WriteChunk(file, "IEND", {});
 }

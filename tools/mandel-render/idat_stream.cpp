@@ -15,10 +15,13 @@
 
 namespace {
 
-// Level 4 with the Up filter: RGB rows give smaller files than libpng's default (level 6
-// with a filter chosen per row) on these pictures, at a third of its time; palette
-// indices, a third of those bytes, give files half as large again.
-constexpr int kLevel = 4;
+// With the Up filter, RGB rows at level 4 give smaller files than libpng's default (level
+// 6 with a filter chosen per row) on these pictures, at a third of its time. Palette
+// indices, a third of those bytes, give files about 40% smaller than that even at level 3,
+// whose quicker matching (no lazy search) keeps the write of a large poster well within a
+// third of its pass.
+constexpr int kRgbLevel = 4;
+constexpr int kIndexLevel = 3;
 // Large enough that the flush at each band's end costs nothing measurable, small enough
 // that a poster of a few thousand rows has bands for every core.
 constexpr std::size_t kBandBytes = std::size_t{1} << 20;
@@ -32,6 +35,7 @@ struct Band {
 
 struct Layout {
   const Palette* palette;  // the pixels' indices into it; nullptr: RGB
+  int level;               // zlib's compression level
   std::size_t rowBytes;    // a filtered row: the filter byte and the pixels' bytes
   std::int32_t bandRows;
   std::int32_t bands;
@@ -40,6 +44,7 @@ struct Layout {
 Layout LayoutOf(const mandel::ImageSurface& image, const Palette* palette) {
   Layout layout{};
   layout.palette = palette;
+  layout.level = palette ? kIndexLevel : kRgbLevel;
   const std::size_t pixelBytes = palette ? 1 : 3;
   layout.rowBytes = 1 + pixelBytes * static_cast<std::size_t>(image.Width());
   layout.bandRows = static_cast<std::int32_t>(std::max<std::size_t>(1, kBandBytes / layout.rowBytes));
@@ -96,10 +101,10 @@ void FilterRow(const mandel::ImageSurface& image, const Layout& layout, std::int
 }
 
 struct Deflater {
-  Deflater() {
+  explicit Deflater(int level) {
     // Raw deflate (negative window bits): the zlib header and checksum are written once
     // for the whole stream.
-    if (deflateInit2(&stream, kLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    if (deflateInit2(&stream, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
       throw std::runtime_error("zlib: deflateInit2 failed");
     }
   }
@@ -140,7 +145,7 @@ Band DeflateBand(const mandel::ImageSurface& image, const Layout& layout, std::i
   const Bytef* input = rows.data() + primeBytes;
   band.adler = adler32(adler32(0, nullptr, 0), input, static_cast<uInt>(band.length));
 
-  Deflater deflater;
+  Deflater deflater(layout.level);
   z_stream& z = deflater.stream;
   if (dictionaryBytes > 0 &&
       deflateSetDictionary(&z, input - dictionaryBytes, static_cast<uInt>(dictionaryBytes)) != Z_OK) {
@@ -169,9 +174,9 @@ Band DeflateBand(const mandel::ImageSurface& image, const Layout& layout, std::i
 
 // The two bytes before the deflate data: a 32 KiB window, the level's class, and the
 // check bits that make the pair a multiple of 31.
-std::array<std::uint8_t, 2> ZlibHeader() {
+std::array<std::uint8_t, 2> ZlibHeader(int level) {
   const unsigned method = 0x78;
-  const unsigned levelClass = kLevel == 1 ? 0 : kLevel < 6 ? 1 : kLevel == 6 ? 2 : 3;
+  const unsigned levelClass = level == 1 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
   unsigned flags = levelClass << 6;
   flags += 31 - (method * 256 + flags) % 31;
   return {static_cast<std::uint8_t>(method), static_cast<std::uint8_t>(flags)};
@@ -268,7 +273,7 @@ bool DeflateRows(const mandel::ImageSurface& image, const Palette* palette, unsi
     Band band = workers ? workers->Take(index) : DeflateBand(image, layout, index, scratch);
     adler = adler32_combine(adler, band.adler, static_cast<z_off_t>(band.length));
     if (index == 0) {
-      const std::array<std::uint8_t, 2> header = ZlibHeader();
+      const std::array<std::uint8_t, 2> header = ZlibHeader(layout.level);
       band.bytes.insert(band.bytes.begin(), header.begin(), header.end());
     }
     if (index + 1 == layout.bands) {

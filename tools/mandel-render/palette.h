@@ -19,8 +19,9 @@ class Palette {
   static constexpr std::size_t kMaxColours = 256;
 
   // The picture's colours in ascending order of their values, so that the same picture
-  // always gives the same palette; nullopt where it has more than kMaxColours.
-  static std::optional<Palette> Of(const mandel::ImageSurface& image);
+  // always gives the same palette whatever the number of `threads` that gather them (0:
+  // one per core); nullopt where it has more than kMaxColours.
+  static std::optional<Palette> Of(const mandel::ImageSurface& image, unsigned threads);
 
   std::span<const std::uint32_t> Colours() const { return colours_; }
   // The index of `colour`, which must be one of Colours().
@@ -41,6 +42,10 @@ class Palette {
 
   // Adds `colour` to the table with `index` unless it is there; whether it was added.
   bool Add(std::uint32_t colour, std::uint8_t index);
+  // The colours of rows `first` to `end` - 1 in the order met; nullopt for more than
+  // kMaxColours.
+  static std::optional<std::vector<std::uint32_t>> ColoursOfRows(
+      const mandel::ImageSurface& image, std::int32_t first, std::int32_t end);
 
   std::vector<std::uint32_t> colours_;
   std::array<std::uint32_t, kSlots> keys_{};

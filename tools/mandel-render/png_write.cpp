@@ -40,7 +40,7 @@ bool WriteChunk(std::FILE* file, const char (&type)[5], std::span<const std::uin
 
 bool WritePng(const mandel::ImageSurface& image, std::string_view viewText, unsigned threads,
               std::FILE* file) {
-  const std::optional<Palette> palette = Palette::Of(image);
+  const std::optional<Palette> palette = Palette::Of(image, threads);
   std::vector<std::uint8_t> header;
   PutBigEndian(header, static_cast<std::uint32_t>(image.Width()));
   PutBigEndian(header, static_cast<std::uint32_t>(image.Height()));

@@ -73,28 +73,34 @@ if [[ -x $build/mandel-window-timing ]]; then
 fi
 # The poster: the write's time is the process's time beyond its pass with the file written,
 # less the same without a file (the start and exit of the process, the picture's memory),
-# the best of RUNS each, the builds taking turns.
+# the best of RUNS each, the builds taking turns. That difference of two runs' times is
+# noisy; builds that time the write themselves (--timing) give the second, closer figure.
 echo
 echo "poster 6000 x 6000, default view, depth 1024, PNG"
 poster=(--center-x 0 --center-y 0 --side-length 5 --width 5999 --height 5999 --depth 1024)
 builds=("$render")
 [[ -n ${BEFORE:-} ]] && builds+=("$BEFORE/mandel-render")
-declare -A pass_best write_best bare_best
+declare -A pass_best write_best bare_best own_best
 for ((i = 0; i < runs; i++)); do
   for program in "${builds[@]}"; do
     run "$program" "${poster[@]}" --output "$work/poster.png"
     written=$((wall - pass))
     [[ -z ${write_best[$program]:-} ]] || ((written < write_best[$program])) && write_best[$program]=$written
     [[ -z ${pass_best[$program]:-} ]] || ((pass < pass_best[$program])) && pass_best[$program]=$pass
+    [[ -n $write ]] && { [[ -z ${own_best[$program]:-} ]] || ((write < own_best[$program])); } &&
+      own_best[$program]=$write
     run "$program" "${poster[@]}"
     bare=$((wall - pass))
     [[ -z ${bare_best[$program]:-} ]] || ((bare < bare_best[$program])) && bare_best[$program]=$bare
   done
 done
-printf '%-40s %10s %10s %8s\n' mandel-render "pass ms" "write ms" "of pass"
+printf '%-40s %10s %10s %8s %14s %8s\n' mandel-render "pass ms" "write ms" "of pass" \
+  "own write ms" "of pass"
 for program in "${builds[@]}"; do
   awk -v b="$program" -v p="${pass_best[$program]}" -v w="$((write_best[$program] - bare_best[$program]))" \
-    'BEGIN { printf "%-40s %10.1f %10.1f %7.2fx\n", b, p / 1000, w / 1000, w / p }'
+    -v o="${own_best[$program]:-}" 'BEGIN {
+      printf "%-40s %10.1f %10.1f %7.2fx", b, p / 1000, w / 1000, w / p
+      if (o == "") printf " %14s %8s\n", "-", "-"; else printf " %14.1f %7.2fx\n", o / 1000, o / p }'
 done
 echo
 echo "PNG sizes in bytes"

@@ -25,7 +25,8 @@ views=(
 
 # One run: its wall time in microseconds by bash's own clock (reading it with `date` would
 # add the start of another process, several milliseconds on a busy VM, to every run) in
-# `wall`, the pass's own time as mandel-render --timing reports it in `pass`, and the
+# `wall`, the pass's own time as mandel-render --timing reports it in `pass` (and the
+# picture file's write in `write`, empty where the build does not report it), and the
 # process's CPU time (user and system, in milliseconds) in `cpu`, which other work on the
 # machine disturbs less than the wall time.
 run() {
@@ -36,6 +37,7 @@ run() {
   wall=$((end - start))
   # "mandel-render: pass N us"; builds from before every line was led by the name: "pass N us".
   pass=$(sed -n 's/^\(mandel-render: \)\{0,1\}pass \([0-9]*\) us$/\2/p' "$work/timing")
+  write=$(sed -n 's/^mandel-render: write \([0-9]*\) us$/\1/p' "$work/timing")
   read -r user system <"$work/cpu"
   cpu=$((10#${user//./} + 10#${system//./}))
 }

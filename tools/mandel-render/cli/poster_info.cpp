@@ -2,6 +2,7 @@
 #include "poster_info.h"
 
 #include "fault.h"
+#include "poster_command.h"
 #include "view_texts.h"
 
 namespace {
@@ -57,21 +58,4 @@ std::string PosterInfo(const PosterView& view, const std::string& path) {
   text += Line("written by", "mandel-render " + view.version);
   text += "The command line that renders it:\n  " + PosterCommand(r, path) + '\n';
   return text;
-}
-
-std::string PosterCommand(const mandel::RenderRequest& r, const std::string& path) {
-  return "mandel-render --center-x " + HexText(r.CenterX) + " --center-y " + HexText(r.CenterY) +
-         " --pixel-size " + HexText(r.PixelSize) + " --width " + std::to_string(r.Area.Width) +
-         " --height " + std::to_string(r.Area.Height) + " --depth " + std::to_string(r.MaxIter) +
-         " --precision " + std::string(PrecisionName(r.Mode)) + " --colours " +
-         ColoursText(r.Colours) + " --output " + ForShell(path);
-}
-
-std::string ForShell(const std::string& text) {
-  const bool plain = !text.empty() && text.find_first_not_of(
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_./,+-") == std::string::npos;
-  if (plain) return text;
-  std::string quoted = "'";
-  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The command line of `mandel-render film`: the start and end views, the number of
-// frames, the picture's settings, the folder, and which of the frames this run renders.
+// A zoom film as a run makes it: the start and end views, the number of frames, the
+// picture's settings, the folder, and which of the frames this run renders.
 #pragma once
 
 #include <cstdint>
@@ -26,9 +26,3 @@ struct FilmOptions {
   std::string video;   // encode the whole film into this file once its frames are there
   unsigned threads = 0;
 };
-
-// Reads `mandel-render film ...` (argv[0] is "film") into `options`, and the views of the
-// posters of --from and --to. Returns nullopt when the film is to be made; otherwise the
-// exit code: 0 after --help, 1 for a mistake (a message that names the option on
-// stderr) or a poster that cannot be read.
-std::optional<int> ReadFilmCommandLine(int argc, char** argv, FilmOptions& options);

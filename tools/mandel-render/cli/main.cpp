@@ -14,7 +14,7 @@
 #include <string_view>
 #include <thread>
 
-#include "film.h"
+#include "film_command_line.h"
 #include "fractal.h"
 #include "image_surface.h"
 #include "messages.h"

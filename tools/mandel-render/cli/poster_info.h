@@ -11,11 +11,3 @@
 // needs to read the same view back (view_texts.h); the command line gives the reals as
 // hex floats and `path` as the output, quoted for a POSIX shell where needed.
 std::string PosterInfo(const PosterView& view, const std::string& path);
-
-// `text` as one word for a POSIX shell: as it stands where it holds no character the shell
-// treats specially, else in single quotes.
-std::string ForShell(const std::string& text);
-
-// The command line that renders the view of `request` into `path`, on one line without
-// its end: the reals as hex floats, `path` quoted for a POSIX shell where needed.
-std::string PosterCommand(const mandel::RenderRequest& request, const std::string& path);

@@ -14,8 +14,6 @@
 #include <semaphore>
 #include <stdexcept>
 
-#include "picture_file.h"
-
 namespace {
 
 // A temporary file being written, where the signal handler can find it: its name is

@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 
+#include "file_error.h"
+
 // Creates a temporary file beside `path` (named ".NAME.XXXXXXXX.tmp", NAME cut short
 // where a long name would not fit, with the permissions of any new file: 0666 less the
 // umask), lets `write` fill it, and renames it to `path` when `write` returns true and

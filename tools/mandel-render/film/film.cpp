@@ -21,7 +21,7 @@
 #include "image_surface.h"
 #include "messages.h"
 #include "picture_file.h"
-#include "poster_info.h"
+#include "poster_command.h"
 #include "poster_pass.h"
 #include "progress_line.h"
 #include "row_workers.h"
@@ -138,6 +138,8 @@ void Report(const FilmOptions& film, std::size_t runSize, RunFrames& frames, boo
   Say(summary);
 }
 
+}  // namespace
+
 int MakeFilm(const FilmOptions& film) {
   const std::string fingerprint = FilmFingerprint(film);
   const std::vector<std::int32_t> run = FramesOfRun(film);
@@ -169,12 +171,4 @@ int MakeFilm(const FilmOptions& film) {
     return 1;
   }
   return frames.faulted.empty() ? 0 : 2;
-}
-
-}  // namespace
-
-int RunFilm(int argc, char** argv) {
-  FilmOptions film;
-  if (const std::optional<int> exitCode = ReadFilmCommandLine(argc, argv, film)) return *exitCode;
-  return MakeFilm(film);
 }

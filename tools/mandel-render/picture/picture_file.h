@@ -7,11 +7,11 @@
 
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "file_error.h"
 #include "image_surface.h"
 #include "view_chunk.h"
 
@@ -21,14 +21,6 @@ enum class PictureFormat { Ppm, Png };
 std::optional<PictureFormat> FormatOfFile(std::string_view path);
 // Whether `path` ends in `extension` (given in lower case) in any case: "A.PNG" ends in ".png".
 bool HasExtension(std::string_view path, std::string_view extension);
-
-// A file that cannot be written or read as a poster. what() names the file and says what
-// is wrong: "poster.png: not a PNG file", "poster.png: cannot write: No space left on
-// device".
-class PictureFileError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // Writes the image's 8-bit RGB pixels, rows from the top, with `view` in the PNG's view
 // chunk (a PPM leaves it out), under a temporary name in the same folder that becomes

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "film_options.h"
+#include "film_command_line.h"
 
 #include <CLI/CLI.hpp>
 
 #include <cmath>
 
+#include "film.h"
 #include "film_video.h"
 #include "messages.h"
 #include "picture_file.h"
@@ -205,4 +206,10 @@ std::optional<int> ReadFilmCommandLine(int argc, char** argv, FilmOptions& optio
     return ReportMistake(app, error, argc, argv);
   }
   return std::nullopt;
+}
+
+int RunFilm(int argc, char** argv) {
+  FilmOptions film;
+  if (const std::optional<int> exitCode = ReadFilmCommandLine(argc, argv, film)) return *exitCode;
+  return MakeFilm(film);
 }

@@ -12,7 +12,7 @@
 
 #include "messages.h"
 #include "picture_file.h"
-#include "poster_info.h"
+#include "poster_command.h"
 #include "safe_write.h"
 
 extern char** environ;

@@ -81,9 +81,11 @@ struct RenderRequest {
 // from the real axis, each computed row with its mirror row, and returns the final status
 // text "finished " + FormatCount(largest count, 5). A fault ends the pass by throwing
 // ArithmeticFault, with exactly the pixels set before it painted.
-// Rows are computed ahead on `threads` worker threads (0: one per core; 1: no workers,
-// everything on the calling thread), but every SetPixel and RowPainted happens on the
-// calling thread, in the same order and with the same colours whatever the thread count.
+// Rows are computed ahead on `threads` worker threads (0: one per CPU the process may
+// use, its affinity mask lowered to its cgroup's CPU quota, see worker_count.h; 1: no
+// workers, everything on the calling thread), but every SetPixel and RowPainted happens
+// on the calling thread, in the same order and with the same colours whatever the thread
+// count.
 // The workers are joined before the pass returns or throws.
 std::string DrawMandel(const RenderRequest& request, PixelSurface& surface,
                        unsigned threads = 0);

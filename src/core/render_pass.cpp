@@ -3,10 +3,10 @@
 
 #include <algorithm>
 #include <limits>
-#include <thread>
 
 #include "checked_arith.h"
 #include "row_workers.h"
+#include "worker_count.h"
 
 namespace mandel {
 
@@ -148,7 +148,7 @@ std::string FinalStatus(std::uint16_t largest) { return "finished " + FormatCoun
 
 std::string DrawMandel(const RenderRequest& request, PixelSurface& surface, unsigned threads) {
   const RowPlan plan = PlanRows(request.CenterY, request.PixelSize, request.Area.Height);
-  if (threads == 0) threads = std::max(std::thread::hardware_concurrency(), 1u);
+  if (threads == 0) threads = DefaultWorkerCount();
   threads = std::min(threads, static_cast<unsigned>(std::max(plan.Count, 1)));
   if (threads > 1) {
     RowWorkers workers(threads);

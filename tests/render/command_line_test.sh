@@ -293,7 +293,8 @@ done <<'CASES'
 --precision quad|--precision: 'quad' is none of single, real48, double, extended
 --colours 1,2,3|--colours: '1,2,3' is not nine whole numbers
 --colours 1,2,3,4,5,6,7,8,9,10|--colours: '1,2,3,4,5,6,7,8,9,10' is not nine whole numbers
---width -1|--width: '-1' is not a whole number from 0 to 16383
+--width -1|--width: '-1' is not a whole number from 0 to 999999
+--width 16384 -o big.ppm|--output: a PPM picture has at most 16384 pixels a side (a drawing area of 16383); a PNG takes up to 1000000
 --threads 257|--threads: '257' is not a whole number from 0 to 256
 --threads -1|--threads: '-1' is not a whole number from 0 to 256
 --pass fast|--pass: 'fast' is neither shipped nor reference

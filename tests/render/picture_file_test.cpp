@@ -121,19 +121,29 @@ TEST_F(PictureFile, APngHoldsThePixelsAndTheViewWhateverTheThreads) {
   }
 }
 
-TEST_F(PictureFile, APaletteHoldsUpTo256Colours) {
-  // A picture of 16 x 17 pixels, all of them different colours but for those beyond the
-  // first `colours`, which repeat the first.
-  for (const std::uint32_t colours : {1u, 255u, 256u, 257u}) {
-    SCOPED_TRACE(colours);
-    const PosterView view = TestView(16, 17);
+TEST_F(PictureFile, APaletteHoldsTheColoursOfTheViewsCountsWhenUpTo256) {
+  // Red is the count, so counts 1 to depth - 1 take depth - 1 colours and the depth takes
+  // white: a palette up to a depth of 256, whatever few of them the picture shows. A
+  // colour that faults is never painted, and takes no place in the palette.
+  struct Case {
+    std::uint16_t depth;
+    std::int32_t redInterval;
+    int colourType;
+  };
+  const Case kCases[] = {{1, 1, 3}, {255, 1, 3}, {256, 1, 3}, {257, 1, 2}, {4000, 0, 3}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.depth);
+    PosterView view = TestView(16, 17);
+    view.request.MaxIter = c.depth;
+    view.request.Colours = {1, 0, 0, c.redInterval, 1, 1, 0, 0, 0};
     mandel::ImageSurface image(16, 17);
-    for (std::int32_t i = 0; i < 16 * 17; ++i) {
-      const std::uint32_t n = static_cast<std::uint32_t>(i) < colours ? i : 0;
-      image.SetPixel(i % 16, i / 16, (n * 0x9E3779B1u) & 0xFFFFFF);
+    try {
+      mandel::DrawMandel(view.request, image, 1);
+    } catch (const mandel::ArithmeticFault&) {
+      view.fault = PassFault{mandel::FaultKind::IntDivideByZero, std::nullopt};
     }
     WritePicture(image, Path("p.png"), PictureFormat::Png, view);
-    EXPECT_EQ(ColourType(ReadFile(Path("p.png"))), colours <= 256 ? 3 : 2);
+    EXPECT_EQ(ColourType(ReadFile(Path("p.png"))), c.colourType);
     EXPECT_TRUE(ReadWholePng(Path("p.png")).rgb == Rgb(image));
   }
 }
@@ -251,7 +261,7 @@ TEST_F(PictureFile, RefusesEveryFileThatIsNotAWholePoster) {
       {"a chunk beyond the limit", adding(1, {"tEXt", TextChunk("Comment", std::string(2 << 20, 'x'))}),
        "damaged PNG", false},
       {"a view of another size", with(0, header(41, 8, 3, 0)), "not the 40 x 30 of its view", false},
-      {"a picture beyond the limits", with(0, header(16385, 8, 3, 0)), "damaged PNG", false},
+      {"a picture beyond the limits", with(0, header(1000001, 8, 3, 0)), "damaged PNG", false},
       {"grey pixels", grey, "not 8-bit RGB or palette", false},
       {"indices of 4 bits", with(0, header(40, 4, 3, 0)), "not 8-bit RGB or palette", false},
       {"interlaced", with(0, header(40, 8, 3, 1)), "not 8-bit RGB or palette", false},

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "image_surface.h"
 #include "poster_pass.h"
 #include "render_pass.h"
 

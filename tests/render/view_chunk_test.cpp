@@ -192,7 +192,7 @@ TEST(ViewChunk, RefusesDamagedAndHostileTexts) {
       {"a damaged hex digit", edited("center-x=-0x1.8p-1", "center-x=-0x1.9p-1")},
       {"a window text of another view", edited("window-y=0,1", "window-y=0,2")},
       {"a window side of another size", edited("window-side-length=0,0064", "window-side-length=0,0065")},
-      {"a width out of range", edited("width=640", "width=16384")},
+      {"a width out of range", edited("width=640", "width=1000000")},
       {"a width with a sign", edited("width=640", "width=+640")},
       {"a width with a leading zero", edited("width=640", "width=0640")},
       {"a negative depth", edited("depth=4096", "depth=-1")},

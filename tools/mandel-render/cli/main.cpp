@@ -12,18 +12,17 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "film_command_line.h"
 #include "fractal.h"
-#include "image_surface.h"
 #include "messages.h"
 #include "picture_file.h"
 #include "poster_info.h"
 #include "poster_options.h"
-#include "poster_pass.h"
+#include "poster_job.h"
 #include "progress_line.h"
 #include "render_pass.h"
+#include "worker_count.h"
 
 namespace {
 
@@ -50,39 +49,33 @@ int main(int argc, char** argv) {
   if (!options.info.empty()) return PrintInfo(options.info);
 
   const mandel::RenderRequest& request = options.request;
-  mandel::ImageSurface image(request.Area.Width + 1, request.Area.Height + 1);
-  const unsigned threads =
-      options.reference ? 1
-      : options.threads == 0 ? std::max(std::thread::hardware_concurrency(), 1u)
-                             : options.threads;
-  PassOutcome outcome;
-  {
+  const unsigned threads = options.reference ? 1
+                           : options.threads == 0 ? mandel::DefaultWorkerCount()
+                                                  : options.threads;
+  PosterView view;
+  view.request = request;
+  PosterOutcome outcome;
+  try {
     // Scripts that redirect standard error see nothing of the progress.
     std::unique_ptr<ProgressLine> progress;
     if (isatty(STDERR_FILENO)) progress = std::make_unique<ProgressLine>(1, stderr);
-    outcome = RunPass(
-        request, image,
+    outcome = RenderPoster(
+        view, options.output, options.format,
         [&](mandel::PixelSurface& surface) {
           return options.reference ? mandel::DrawMandelReference(request, surface)
-                                   : mandel::DrawMandel(request, surface, options.threads);
+                                   : mandel::DrawMandel(request, surface, threads);
         },
         progress.get(), "", threads);
+  } catch (const PictureFileError& error) {
+    Say(error.what());
+    return 1;
   }
-  if (outcome.fault) Say(Describe(*outcome.fault) + ": the pass stopped there");
-  if (options.timing) Say("pass " + Microseconds(outcome.took) + " us");
-  if (!options.output.empty()) {
-    const auto writeStart = ProgressClock::now();
-    try {
-      PosterView view;
-      view.request = request;
-      view.fault = outcome.fault;
-      WritePicture(image, options.output, options.format, view, options.threads);
-    } catch (const PictureFileError& error) {
-      Say(error.what());
-      return 1;
-    }
-    if (options.timing) Say("write " + Microseconds(ProgressClock::now() - writeStart) + " us");
+  const PassOutcome& pass = outcome.pass;
+  if (pass.fault) Say(Describe(*pass.fault) + ": the pass stopped there");
+  if (options.timing) {
+    Say("pass " + Microseconds(pass.took) + " us");
+    if (!options.output.empty()) Say("write " + Microseconds(outcome.finishing) + " us");
   }
-  if (outcome.status) std::cout << *outcome.status << '\n';
-  return outcome.fault ? 2 : 0;
+  if (pass.status) std::cout << *pass.status << '\n';
+  return pass.fault ? 2 : 0;
 }

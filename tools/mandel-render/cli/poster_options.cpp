@@ -46,9 +46,10 @@ std::optional<int> ReadCommandLine(int argc, char** argv, PosterOptions& options
                 "into them) and the exact command line that renders it; renders nothing",
                 [&](const std::string& v) { options.info = v; });
   AddOption(app, "-o,--output", "FILE",
-            "the picture as FILE.png or FILE.ppm (binary P6); without it only the status\n"
-            "is printed. A PNG carries its view in a text chunk (see --info). The file is\n"
-            "written under a temporary name and renamed when complete",
+            "the picture as FILE.png or FILE.ppm (binary P6, at most 16384 pixels a side);\n"
+            "without it only the status is printed. A PNG carries its view in a text chunk\n"
+            "(see --info). The file is written as the rows are computed, in bounded memory\n"
+            "whatever its size, under a temporary name renamed when complete",
             [&](const std::string& v) {
               const std::optional<PictureFormat> format = FormatOfFile(v);
               if (!format) Refuse("--output", Quoted(v) + " ends in neither .png nor .ppm");
@@ -95,6 +96,14 @@ std::optional<int> ReadCommandLine(int argc, char** argv, PosterOptions& options
       }
     }
     options.request = Combine(given, poster);
+    const mandel::AreaGeometry& area = options.request.Area;
+    if (!options.output.empty() && options.format == PictureFormat::Ppm &&
+        std::max(area.Width, area.Height) > kMaxPpmAreaSide) {
+      Refuse("--output", "a PPM picture has at most " + std::to_string(kMaxPpmAreaSide + 1) +
+                             " pixels a side (a drawing area of " +
+                             std::to_string(kMaxPpmAreaSide) + "); a PNG takes up to " +
+                             std::to_string(kMaxAreaSide + 1));
+    }
   } catch (const CLI::ParseError& error) {
     if (error.get_exit_code() == 0) return app.exit(error);  // --help, --version
     return ReportMistake(app, error, argc, argv);

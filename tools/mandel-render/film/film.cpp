@@ -12,19 +12,18 @@
 #include <optional>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "film_frames.h"
 #include "film_options.h"
 #include "film_video.h"
-#include "image_surface.h"
 #include "messages.h"
 #include "picture_file.h"
 #include "poster_command.h"
-#include "poster_pass.h"
+#include "poster_job.h"
 #include "progress_line.h"
 #include "row_workers.h"
+#include "worker_count.h"
 
 namespace {
 
@@ -46,22 +45,19 @@ bool MakeFolder(const std::string& folder) {
 // Renders frame `index` into its file, with the workers kept from frame to frame
 // (`threads` of them; none for one thread). Returns the fault its pass ended in, if any.
 // Throws PictureFileError.
-std::optional<PassFault> RenderFrame(const FilmOptions& film, PosterView view,
+std::optional<PassFault> RenderFrame(const PosterView& view,
                                      const std::string& path, mandel::RowWorkers* workers,
                                      unsigned threads, ProgressLine* progress,
                                      const std::string& label) {
   const mandel::RenderRequest& request = view.request;
-  mandel::ImageSurface image(request.Area.Width + 1, request.Area.Height + 1);
-  view.fault = RunPass(
-                   request, image,
-                   [&](mandel::PixelSurface& surface) {
-                     return workers ? mandel::DrawMandel(request, surface, *workers)
-                                    : mandel::DrawMandel(request, surface, 1);
-                   },
-                   progress, label, threads)
-                   .fault;
-  WritePicture(image, path, PictureFormat::Png, view, film.threads);
-  return view.fault;
+  return RenderPoster(
+             view, path, PictureFormat::Png,
+             [&](mandel::PixelSurface& surface) {
+               return workers ? mandel::DrawMandel(request, surface, *workers)
+                              : mandel::DrawMandel(request, surface, 1);
+             },
+             progress, label, threads)
+      .pass.fault;
 }
 
 std::string Seconds(ProgressClock::duration d) {
@@ -97,8 +93,7 @@ RunFrames SortOutKept(const FilmOptions& film, const std::vector<std::int32_t>& 
 void RenderFrames(const FilmOptions& film, const std::string& fingerprint, bool terminal,
                   RunFrames& frames) {
   const std::vector<std::int32_t>& toRender = frames.toRender;
-  const unsigned threads = film.threads == 0 ? std::max(std::thread::hardware_concurrency(), 1u)
-                                             : film.threads;
+  const unsigned threads = film.threads == 0 ? mandel::DefaultWorkerCount() : film.threads;
   std::unique_ptr<mandel::RowWorkers> workers;
   if (threads > 1 && !toRender.empty()) workers = std::make_unique<mandel::RowWorkers>(threads);
   std::unique_ptr<ProgressLine> progress;
@@ -110,7 +105,7 @@ void RenderFrames(const FilmOptions& film, const std::string& fingerprint, bool 
     const std::string label = "frame " + std::to_string(i) + " (" + std::to_string(n + 1) +
                               " of " + std::to_string(toRender.size()) + "), ";
     if (const std::optional<PassFault> fault =
-            RenderFrame(film, FrameView(film, i, fingerprint), FramePath(film.folder, i),
+            RenderFrame(FrameView(film, i, fingerprint), FramePath(film.folder, i),
                         workers.get(), workers ? threads : 1, progress.get(), label)) {
       frames.faulted.push_back({i, *fault});
     }

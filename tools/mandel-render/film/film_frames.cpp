@@ -70,11 +70,11 @@ std::optional<KeptFrame> FindKeptFrame(const std::string& path, const PosterView
   struct stat status {};
   if (stat(path.c_str(), &status) != 0) return std::nullopt;
   try {
-    const PosterPicture poster = ReadWholePng(path);
+    const PosterView view = CheckWholePng(path);
     PosterView expected = want;
-    expected.fault = poster.view.fault;
-    if (!(poster.view == expected)) return std::nullopt;
-    return KeptFrame{poster.view.fault};
+    expected.fault = view.fault;
+    if (!(view == expected)) return std::nullopt;
+    return KeptFrame{view.fault};
   } catch (const PictureFileError&) {
     return std::nullopt;
   }

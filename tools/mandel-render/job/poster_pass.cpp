@@ -51,7 +51,7 @@ class PassTrace : public mandel::PixelSurface {
 
 }  // namespace
 
-PassOutcome RunPass(const mandel::RenderRequest& request, mandel::ImageSurface& image,
+PassOutcome RunPass(const mandel::RenderRequest& request, mandel::PixelSurface& picture,
                     const std::function<std::string(mandel::PixelSurface&)>& pass,
                     ProgressLine* progress, const std::string& label, unsigned threads) {
   PassOutcome outcome;
@@ -60,11 +60,11 @@ PassOutcome RunPass(const mandel::RenderRequest& request, mandel::ImageSurface& 
     plan = mandel::PlanRows(request.CenterY, request.PixelSize, request.Area.Height);
   } catch (const mandel::ArithmeticFault& fault) {
     // Still a picture of the run for the progress line to count, one without rows.
-    if (progress) progress->Begin(image, RowCosts{{0.0}}, label);
+    if (progress) progress->Begin(picture, RowCosts{{0.0}}, label);
     outcome.fault = PassFault{fault.kind(), std::nullopt};
     return outcome;
   }
-  PassTrace trace(image, plan, request.Area.Left);
+  PassTrace trace(picture, plan, request.Area.Left);
   mandel::PixelSurface* surface = &trace;
   if (progress) {
     progress->Begin(trace, ForecastRowCosts(request, plan, threads), label);

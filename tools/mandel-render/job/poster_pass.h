@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fractal.h"
-#include "image_surface.h"
+#include "pixel_surface.h"
 #include "pass_fault.h"
 #include "progress_line.h"
 
@@ -19,12 +19,12 @@ struct PassOutcome {
   ProgressClock::duration took{};
 };
 
-// Paints `request`'s view into `image` ((Width + 1) x (Height + 1) pixels) by `pass`, a
+// Paints `request`'s view onto `picture` ((Width + 1) x (Height + 1) pixels) by `pass`, a
 // render pass of that request onto the surface it is given, through `progress` where
 // there is one (this picture begun with `label`; `threads` as the pass runs on, for the
 // sample's size). A fault ends the pass with the pixels painted before it and comes
 // back with the pixel where it arose: the next row of the pass's order at the column up
 // to which that row was painted.
-PassOutcome RunPass(const mandel::RenderRequest& request, mandel::ImageSurface& image,
+PassOutcome RunPass(const mandel::RenderRequest& request, mandel::PixelSurface& picture,
                     const std::function<std::string(mandel::PixelSurface&)>& pass,
                     ProgressLine* progress, const std::string& label, unsigned threads);

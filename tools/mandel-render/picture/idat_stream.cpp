@@ -1,285 +1,194 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "idat_stream.h"
 
-#include <zlib.h>
+#include <cerrno>
+#include <cstring>
 
-#include <algorithm>
-#include <array>
-#include <condition_variable>
-#include <exception>
-#include <mutex>
-#include <optional>
-#include <stdexcept>
-#include <thread>
-#include <vector>
+#include "fractal.h"
+#include "png_write.h"
 
 namespace {
 
-// With the Up filter, RGB rows at level 4 give smaller files than libpng's default (level
-// 6 with a filter chosen per row) on these pictures, at a third of its time. Palette
-// indices, a third of those bytes, give files about 40% smaller than that even at level 3,
-// whose quicker matching (no lazy search) keeps the write of a large poster of the default
-// view within a third of its pass (about 0.27x at 6000 x 6000 on two cores).
-constexpr int kRgbLevel = 4;
-constexpr int kIndexLevel = 3;
-// Large enough that the flush at each band's end costs nothing measurable, small enough
-// that a poster of a few thousand rows has bands for every core.
-constexpr std::size_t kBandBytes = std::size_t{1} << 20;
-constexpr std::size_t kWindowBytes = 32768;  // deflate's window: the most a dictionary gives
-
-struct Band {
-  std::vector<std::uint8_t> bytes;  // its part of the deflate stream
-  uLong adler = 0;                  // the Adler-32 of its rows' data
-  std::size_t length = 0;           // the size of that data
-};
-
-struct Layout {
-  const Palette* palette;  // the pixels' indices into it; nullptr: RGB
-  int level;               // zlib's compression level
-  std::size_t rowBytes;    // a filtered row: the filter byte and the pixels' bytes
-  std::int32_t bandRows;
-  std::int32_t bands;
-};
-
-Layout LayoutOf(const mandel::ImageSurface& image, const Palette* palette) {
-  Layout layout{};
-  layout.palette = palette;
-  layout.level = palette ? kIndexLevel : kRgbLevel;
-  const std::size_t pixelBytes = palette ? 1 : 3;
-  layout.rowBytes = 1 + pixelBytes * static_cast<std::size_t>(image.Width());
-  layout.bandRows = static_cast<std::int32_t>(std::max<std::size_t>(1, kBandBytes / layout.rowBytes));
-  layout.bands = (image.Height() + layout.bandRows - 1) / layout.bandRows;
-  return layout;
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
 }
-
-// Row y's palette indices, each looked up once a run of one colour.
-void IndexRow(const mandel::ImageSurface& image, const Palette& palette, std::int32_t y,
-              std::uint8_t* out) {
-  const std::span<const std::uint32_t> row = image.Row(y);
-  std::uint32_t last = 0;
-  std::uint8_t index = 0;
-  for (std::size_t x = 0; x < row.size(); ++x) {
-    if (x == 0 || row[x] != last) {
-      last = row[x];
-      index = palette.IndexOf(last);
-    }
-    out[x] = index;
-  }
-}
-
-// Row y with the Up filter: each byte less the byte above it, modulo 256 (the row above the
-// first is zeros). For indices, `above` holds row y - 1's indices and becomes row y's.
-void FilterRow(const mandel::ImageSurface& image, const Layout& layout, std::int32_t y,
-               std::vector<std::uint8_t>& above, std::uint8_t* out) {
-  out[0] = 2;
-  if (layout.palette) {
-    const std::size_t width = layout.rowBytes - 1;
-    if (y == 0) {
-      above.assign(width, 0);
-    } else if (above.size() != width) {
-      above.resize(width);
-      IndexRow(image, *layout.palette, y - 1, above.data());
-    }
-    IndexRow(image, *layout.palette, y, out + 1);
-    for (std::size_t x = 0; x < width; ++x) {
-      const std::uint8_t index = out[1 + x];
-      out[1 + x] = static_cast<std::uint8_t>(index - above[x]);
-      above[x] = index;
-    }
-    return;
-  }
-  const std::span<const std::uint32_t> row = image.Row(y);
-  const std::span<const std::uint32_t> up = y > 0 ? image.Row(y - 1) : row;
-  std::uint8_t* rgb = out + 1;
-  for (std::size_t x = 0; x < row.size(); ++x, rgb += 3) {
-    const std::uint32_t colour = row[x];
-    const std::uint32_t upColour = y > 0 ? up[x] : 0;
-    for (int channel = 0; channel < 3; ++channel) {
-      rgb[channel] = static_cast<std::uint8_t>((colour >> (8 * channel)) - (upColour >> (8 * channel)));
-    }
-  }
-}
-
-struct Deflater {
-  explicit Deflater(int level) {
-    // Raw deflate (negative window bits): the zlib header and checksum are written once
-    // for the whole stream.
-    if (deflateInit2(&stream, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-      throw std::runtime_error("zlib: deflateInit2 failed");
-    }
-  }
-  ~Deflater() { deflateEnd(&stream); }
-  Deflater(const Deflater&) = delete;
-  Deflater& operator=(const Deflater&) = delete;
-
-  z_stream stream{};
-};
-
-// The buffers of one thread, kept from band to band: fresh ones of a megabyte each would
-// come from the system every time, zeroed, and cost more than filtering the rows.
-struct Scratch {
-  std::vector<std::uint8_t> rows;    // the filtered rows of the band and those before it
-  std::vector<std::uint8_t> output;  // room for the band's deflated bytes
-  std::vector<std::uint8_t> above;   // the indices of the row above the one being filtered
-};
-
-Band DeflateBand(const mandel::ImageSurface& image, const Layout& layout, std::int32_t index,
-                 Scratch& scratch) {
-  const std::int32_t first = index * layout.bandRows;
-  const std::int32_t end = std::min(first + layout.bandRows, image.Height());
-  // The rows before the band that fill the dictionary.
-  const std::int32_t primeRows = std::min<std::int32_t>(
-      first, static_cast<std::int32_t>((kWindowBytes + layout.rowBytes - 1) / layout.rowBytes));
-  std::vector<std::uint8_t>& rows = scratch.rows;
-  rows.resize(static_cast<std::size_t>(end - first + primeRows) * layout.rowBytes);
-  scratch.above.clear();
-  for (std::int32_t y = first - primeRows; y < end; ++y) {
-    FilterRow(image, layout, y, scratch.above,
-              rows.data() + static_cast<std::size_t>(y - first + primeRows) * layout.rowBytes);
-  }
-  const std::size_t primeBytes = static_cast<std::size_t>(primeRows) * layout.rowBytes;
-  const std::size_t dictionaryBytes = std::min(primeBytes, kWindowBytes);
-
-  Band band;
-  band.length = rows.size() - primeBytes;
-  const Bytef* input = rows.data() + primeBytes;
-  band.adler = adler32(adler32(0, nullptr, 0), input, static_cast<uInt>(band.length));
-
-  Deflater deflater(layout.level);
-  z_stream& z = deflater.stream;
-  if (dictionaryBytes > 0 &&
-      deflateSetDictionary(&z, input - dictionaryBytes, static_cast<uInt>(dictionaryBytes)) != Z_OK) {
-    throw std::runtime_error("zlib: deflateSetDictionary failed");
-  }
-  const bool last = end == image.Height();
-  // The last band ends the stream; the others end at a byte boundary with an empty stored
-  // block, so that the next band's blocks can follow.
-  const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
-  std::vector<std::uint8_t>& output = scratch.output;
-  output.resize(std::max<std::size_t>(output.size(), deflateBound(&z, band.length) + 16));
-  z.next_in = const_cast<Bytef*>(input);
-  z.avail_in = static_cast<uInt>(band.length);
-  for (;;) {
-    z.next_out = output.data() + z.total_out;
-    z.avail_out = static_cast<uInt>(output.size() - z.total_out);
-    const int status = deflate(&z, flush);
-    if (status == Z_STREAM_ERROR) throw std::runtime_error("zlib: deflate failed");
-    const bool done = last ? status == Z_STREAM_END : z.avail_out > 0;
-    if (done) break;
-    output.resize(output.size() * 2);
-  }
-  band.bytes.assign(output.begin(), output.begin() + static_cast<std::ptrdiff_t>(z.total_out));
-  return band;
-}
-
-// The two bytes before the deflate data: a 32 KiB window, the level's class, and the
-// check bits that make the pair a multiple of 31.
-std::array<std::uint8_t, 2> ZlibHeader(int level) {
-  const unsigned method = 0x78;
-  const unsigned levelClass = level == 1 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
-  unsigned flags = levelClass << 6;
-  flags += 31 - (method * 256 + flags) % 31;
-  return {static_cast<std::uint8_t>(method), static_cast<std::uint8_t>(flags)};
-}
-
-// Bands computed on worker threads and handed over in order: a worker takes the next band
-// while fewer than `ahead` wait to be handed over.
-class BandWorkers {
- public:
-  BandWorkers(const mandel::ImageSurface& image, const Layout& layout, unsigned threads)
-      : image_(image), layout_(layout), ahead_(2 * threads), slots_(ahead_) {
-    for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
-  }
-  ~BandWorkers() {
-    {
-      std::lock_guard lock(mutex_);
-      stopped_ = true;
-    }
-    changed_.notify_all();
-    for (std::thread& t : threads_) t.join();
-  }
-  BandWorkers(const BandWorkers&) = delete;
-  BandWorkers& operator=(const BandWorkers&) = delete;
-
-  // Band `index`, once computed; bands are taken in the order 0, 1, ...
-  Band Take(std::int32_t index) {
-    std::unique_lock lock(mutex_);
-    Slot& slot = slots_[Place(index)];
-    changed_.wait(lock, [&] { return slot.ready || failure_; });
-    if (failure_) std::rethrow_exception(failure_);
-    Band band = std::move(slot.band);
-    slot.ready = false;
-    taken_ = index + 1;
-    changed_.notify_all();
-    return band;
-  }
-
- private:
-  struct Slot {
-    Band band;
-    bool ready = false;
-  };
-
-  std::size_t Place(std::int32_t index) const { return static_cast<std::size_t>(index) % ahead_; }
-
-  void Work() {
-    Scratch scratch;
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      changed_.wait(lock, [&] {
-        return stopped_ || next_ >= layout_.bands || next_ < taken_ + static_cast<std::int32_t>(ahead_);
-      });
-      if (stopped_ || next_ >= layout_.bands) return;
-      const std::int32_t index = next_++;
-      lock.unlock();
-      try {
-        Band band = DeflateBand(image_, layout_, index, scratch);
-        lock.lock();
-        slots_[Place(index)] = {std::move(band), true};
-      } catch (...) {
-        lock.lock();
-        if (!failure_) failure_ = std::current_exception();
-      }
-      changed_.notify_all();
-    }
-  }
-
-  const mandel::ImageSurface& image_;
-  const Layout& layout_;
-  const std::size_t ahead_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<Slot> slots_;  // band i lives in slots_[i % ahead_]
-  std::int32_t next_ = 0;    // the next band to hand out
-  std::int32_t taken_ = 0;   // bands before this one are taken
-  bool stopped_ = false;
-  std::exception_ptr failure_;
-  std::vector<std::thread> threads_;
-};
 
 }  // namespace
 
-bool DeflateRows(const mandel::ImageSurface& image, const Palette* palette, unsigned threads,
-                 const std::function<bool(std::span<const std::uint8_t>)>& emit) {
-  const Layout layout = LayoutOf(image, palette);
-  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-  threads = std::min<unsigned>(threads, static_cast<unsigned>(layout.bands));
-
-  std::optional<BandWorkers> workers;
-  if (threads > 1) workers.emplace(image, layout, threads);
-  Scratch scratch;
-  uLong adler = adler32(0, nullptr, 0);
-  for (std::int32_t index = 0; index < layout.bands; ++index) {
-    Band band = workers ? workers->Take(index) : DeflateBand(image, layout, index, scratch);
-    adler = adler32_combine(adler, band.adler, static_cast<z_off_t>(band.length));
-    if (index == 0) {
-      const std::array<std::uint8_t, 2> header = ZlibHeader(layout.level);
-      band.bytes.insert(band.bytes.begin(), header.begin(), header.end());
-    }
-    if (index + 1 == layout.bands) {
-      for (int shift = 24; shift >= 0; shift -= 8) band.bytes.push_back(static_cast<std::uint8_t>(adler >> shift));
-    }
-    if (!emit(band.bytes)) return false;
+IdatStream::IdatStream(const BandLayout& layout, const Palette* palette, unsigned threads,
+                       const StreamBudget& budget, SafeFile& file)
+    : layout_(layout),
+      palette_(palette),
+      file_(file),
+      given_(static_cast<std::size_t>(layout.height), false),
+      submitted_(static_cast<std::size_t>(layout.bands), false),
+      waiting_(budget.waitingBytes, FolderOf(file.Path()), file.Path()) {
+  // Half the budget for the deflate threads' buffers, half for the bands they are given.
+  const std::size_t scratch = BandEncoder::ScratchBytes(layout);
+  const std::size_t fit = std::max<std::size_t>(1, budget.deflateBytes / 2 / scratch);
+  const auto deflaters = static_cast<unsigned>(std::min<std::size_t>(
+      {std::max(threads, 1u), fit, static_cast<std::size_t>(layout.bands)}));
+  inFlightBound_ = budget.deflateBytes / 2;
+  if (deflaters <= 1) {
+    ownEncoder_.emplace(layout_, palette_);
+    return;
   }
-  return true;
+  try {
+    for (unsigned i = 0; i < deflaters; ++i) threads_.emplace_back([this] { Work(); });
+  } catch (...) {
+    Stop();  // the destructor does not run for a half-built object
+    throw;
+  }
 }
+
+IdatStream::~IdatStream() { Stop(); }
+
+void IdatStream::Stop() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopped_ = true;
+  }
+  work_.notify_all();
+  for (std::thread& t : threads_) t.join();
+  threads_.clear();
+}
+
+void IdatStream::ThrowIfFailed() {
+  if (failure_) std::rethrow_exception(failure_);
+  if (writeError_ != 0) FailToWrite(file_.Path(), writeError_);
+}
+
+void IdatStream::PutRow(std::int32_t y, std::span<const std::uint32_t> colours) {
+  if (given_[static_cast<std::size_t>(y)]) return;
+  given_[static_cast<std::size_t>(y)] = true;
+  const std::int32_t band = layout_.Band(y);
+  Assembly& assembly = assembling_[band];
+  const auto width = static_cast<std::size_t>(layout_.width);
+  if (assembly.colours.empty()) {
+    assembly.colours.resize(static_cast<std::size_t>(layout_.Rows(band)) * width);
+  }
+  std::memcpy(assembly.colours.data() + static_cast<std::size_t>(y - layout_.FirstRow(band)) * width,
+              colours.data(), width * sizeof(std::uint32_t));
+  if (++assembly.rows < layout_.Rows(band)) return;
+  std::vector<std::uint32_t> complete = std::move(assembly.colours);
+  assembling_.erase(band);
+  Submit(band, std::move(complete));
+}
+
+void IdatStream::Submit(std::int32_t band, std::vector<std::uint32_t> colours) {
+  submitted_[static_cast<std::size_t>(band)] = true;
+  Job job{band, std::move(colours)};
+  if (ownEncoder_) {
+    {
+      const std::lock_guard lock(mutex_);
+      ThrowIfFailed();
+    }
+    Encode(job, *ownEncoder_);
+    const std::lock_guard lock(mutex_);
+    ThrowIfFailed();
+    return;
+  }
+  const std::size_t bytes = job.colours.size() * sizeof(std::uint32_t);
+  std::unique_lock lock(mutex_);
+  room_.wait(lock, [&] {
+    return failure_ || writeError_ != 0 || inFlight_ == 0 || inFlight_ + bytes <= inFlightBound_;
+  });
+  ThrowIfFailed();
+  inFlight_ += bytes;
+  queue_.push_back(std::move(job));
+  lock.unlock();
+  work_.notify_one();
+}
+
+void IdatStream::Work() {
+  std::optional<BandEncoder> encoder;
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    work_.wait(lock, [this] { return stopped_ || !queue_.empty(); });
+    if (stopped_) return;
+    Job job = std::move(queue_.front());
+    queue_.pop_front();
+    const std::size_t bytes = job.colours.size() * sizeof(std::uint32_t);
+    lock.unlock();
+    try {
+      if (!encoder) encoder.emplace(layout_, palette_);
+      Encode(job, *encoder);
+    } catch (...) {
+      const std::lock_guard failed(mutex_);
+      if (!failure_) failure_ = std::current_exception();
+      written_.notify_all();
+    }
+    job.colours = {};
+    lock.lock();
+    inFlight_ -= bytes;
+    room_.notify_one();
+  }
+}
+
+void IdatStream::Encode(Job& job, BandEncoder& encoder) {
+  Band band;
+  encoder.Encode(job.band, job.colours, band);
+  std::unique_lock lock(mutex_);
+  // The band whose turn it is goes straight to the file, never through the waiting file.
+  waiting_.Put(job.band, std::move(band), job.band == nextToWrite_);
+  if (writing_) return;
+  writing_ = true;
+  while (writeError_ == 0 && waiting_.Has(nextToWrite_)) {
+    Band next;
+    try {
+      next = waiting_.Take(nextToWrite_);
+    } catch (...) {
+      writing_ = false;
+      throw;
+    }
+    const std::int32_t index = nextToWrite_;
+    adler_ = adler32_combine(adler_, next.adler, static_cast<z_off_t>(next.length));
+    const uLong adler = adler_;
+    lock.unlock();
+    const std::array<std::uint8_t, 2> header = ZlibHeader(layout_.level);
+    errno = 0;
+    const bool ok = WriteIdat(file_.File(), next.bytes,
+                              index == 0 ? std::span<const std::uint8_t>(header) : std::span<const std::uint8_t>(),
+                              index + 1 == layout_.bands, adler);
+    const int error = ok ? 0 : (errno != 0 ? errno : EIO);
+    lock.lock();
+    if (error != 0) writeError_ = error;
+    ++nextToWrite_;
+  }
+  writing_ = false;
+  if (nextToWrite_ == layout_.bands || writeError_ != 0) written_.notify_all();
+  room_.notify_all();
+}
+
+void IdatStream::Finish() {
+  for (auto& [band, assembly] : assembling_) {
+    // A pass that stopped at a fault: the rows it never painted are white.
+    const auto width = static_cast<std::size_t>(layout_.width);
+    for (std::int32_t r = 0; r < layout_.Rows(band); ++r) {
+      if (given_[static_cast<std::size_t>(layout_.FirstRow(band) + r)]) continue;
+      std::fill_n(assembly.colours.begin() + static_cast<std::ptrdiff_t>(r * width), width, mandel::White);
+    }
+  }
+  std::vector<std::int32_t> partial;
+  for (const auto& entry : assembling_) partial.push_back(entry.first);
+  for (const std::int32_t band : partial) {
+    std::vector<std::uint32_t> colours = std::move(assembling_[band].colours);
+    assembling_.erase(band);
+    Submit(band, std::move(colours));
+  }
+  for (std::int32_t band = 0; band < layout_.bands; ++band) {
+    if (submitted_[static_cast<std::size_t>(band)]) continue;
+    Submit(band, std::vector<std::uint32_t>(
+                     static_cast<std::size_t>(layout_.Rows(band)) * static_cast<std::size_t>(layout_.width),
+                     mandel::White));
+  }
+  std::unique_lock lock(mutex_);
+  written_.wait(lock, [this] {
+    return nextToWrite_ == layout_.bands || failure_ || writeError_ != 0;
+  });
+  ThrowIfFailed();
+}
+
+std::uint64_t IdatStream::SpilledBytes() const { return waiting_.SpilledBytes(); }

@@ -1,28 +1,100 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A picture's pixels as the zlib stream of a PNG's IDAT chunks, deflated in bands of rows
-// on several threads.
-//
-// A row is its pixels' indices into a palette, or their RGB bytes. Each row is filtered
-// with PNG's "Up" filter (the difference to the row above), which
-// turns the wide bands of one colour in these pictures into long runs of zeros. The
-// bands are deflated independently, each primed with the last 32 KiB of the data before
-// it as its dictionary and ended at a byte boundary (a sync flush), so that they join
-// into one stream; their checksums are combined. How the rows fall into bands depends on
-// the picture's width alone, so the stream is the same whatever the number of threads.
+// A picture's IDAT chunks written as its rows come, in any order: each band of rows
+// (idat_bands.h) is deflated on a thread of its own once all its rows are there, and
+// written as soon as every band before it is; a band finished early waits for its place
+// (band_store.h). Memory stays within a budget of bytes whatever the picture's size and
+// the number of threads: the rows of bands not yet complete, the bands queued for
+// deflating, the deflate threads' buffers and the bands that wait.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
-#include <functional>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <optional>
 #include <span>
+#include <thread>
+#include <unordered_map>
+#include <vector>
 
-#include "image_surface.h"
+#include "band_store.h"
+#include "idat_bands.h"
 #include "palette.h"
+#include "safe_write.h"
 
-// The rows of `image` as indices into `palette` (which holds every colour of the picture),
-// or as RGB where `palette` is nullptr. Calls `emit` once per band, in order, on the calling thread, with the band's part of
-// the stream (the first with the zlib header before it, the last with the checksum after
-// it). Stops and returns false as soon as `emit` does. `threads` deflate (0: one per
-// core); at most twice as many bands as threads are held at a time. Throws
-// std::bad_alloc, and std::runtime_error should zlib fail.
-bool DeflateRows(const mandel::ImageSurface& image, const Palette* palette, unsigned threads,
-                 const std::function<bool(std::span<const std::uint8_t>)>& emit);
+struct StreamBudget {
+  // Deflated bands waiting for their place, held in memory; the rest wait in a file.
+  std::size_t waitingBytes = std::size_t{160} << 20;
+  // The colours of complete bands queued for deflating or being deflated, and the deflate
+  // threads' buffers.
+  std::size_t deflateBytes = std::size_t{96} << 20;
+};
+
+class IdatStream {
+ public:
+  // The IDAT chunks of a picture of `layout`, of indices into `palette` (nullptr: RGB,
+  // else it outlives the stream), appended to `file` (nothing else is written to it until
+  // Finish returns). `threads` deflate (1: on the calling thread, in PutRow and Finish),
+  // fewer where the budget allows no more; the bytes are the same whatever their number.
+  IdatStream(const BandLayout& layout, const Palette* palette, unsigned threads,
+             const StreamBudget& budget, SafeFile& file);
+  // Stops the threads; what was not written by Finish is never written.
+  ~IdatStream();
+  IdatStream(const IdatStream&) = delete;
+  IdatStream& operator=(const IdatStream&) = delete;
+
+  // Row `y` of the picture, its `width` colour values from the left, each a colour of the
+  // palette. Rows come in any order; a row given again is passed over (the render pass
+  // paints its axis row twice, with the same colours). Called from one thread at a time.
+  // Throws PictureFileError once a write has failed, std::logic_error for a colour outside
+  // the palette (also for one of an earlier row), and what the deflating threw.
+  void PutRow(std::int32_t y, std::span<const std::uint32_t> colours);
+  // The rows not given are white; returns once every band is written. Throws as PutRow.
+  void Finish();
+
+  std::uint64_t SpilledBytes() const;
+
+ private:
+  struct Job {
+    std::int32_t band;
+    std::vector<std::uint32_t> colours;
+  };
+  void Submit(std::int32_t band, std::vector<std::uint32_t> colours);
+  void Work();
+  // Encodes a band and writes every band whose turn has come; called without the lock.
+  void Encode(Job& job, BandEncoder& encoder);
+  void WriteBand(std::int32_t index, const Band& band);
+  void ThrowIfFailed();  // with the lock held
+  void Stop();
+
+  const BandLayout layout_;
+  const Palette* const palette_;
+  SafeFile& file_;
+  std::size_t inFlightBound_;
+
+  // Only the thread of PutRow and Finish.
+  std::vector<bool> given_;      // per row
+  std::vector<bool> submitted_;  // per band
+  struct Assembly {
+    std::vector<std::uint32_t> colours;
+    std::int32_t rows = 0;
+  };
+  std::unordered_map<std::int32_t, Assembly> assembling_;  // bands partly given
+  std::optional<BandEncoder> ownEncoder_;                  // for one thread
+
+  std::mutex mutex_;
+  std::condition_variable work_;     // the deflate threads wait here for a band
+  std::condition_variable room_;     // PutRow waits here for room in the budget
+  std::condition_variable written_;  // Finish waits here for the last band
+  std::deque<Job> queue_;
+  std::size_t inFlight_ = 0;  // bytes of colours queued or being deflated
+  BandStore waiting_;
+  std::int32_t nextToWrite_ = 0;
+  bool writing_ = false;  // a thread is writing bands whose turn has come
+  uLong adler_ = 1;       // of every band written so far
+  int writeError_ = 0;
+  std::exception_ptr failure_;
+  bool stopped_ = false;
+  std::vector<std::thread> threads_;
+};

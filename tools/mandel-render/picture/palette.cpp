@@ -2,65 +2,46 @@
 #include "palette.h"
 
 #include <algorithm>
-#include <thread>
+#include <stdexcept>
 
-bool Palette::Add(std::uint32_t colour, std::uint8_t index) {
-  std::size_t slot = SlotOf(colour);
-  for (; used_[slot]; slot = (slot + 1) % kSlots) {
-    if (keys_[slot] == colour) return false;
-  }
-  used_[slot] = true;
-  keys_[slot] = colour;
-  indices_[slot] = index;
-  return true;
-}
+#include "fault.h"
 
-std::optional<std::vector<std::uint32_t>> Palette::ColoursOfRows(
-    const mandel::ImageSurface& image, std::int32_t first, std::int32_t end) {
-  Palette found;
-  for (std::int32_t y = first; y < end; ++y) {
-    std::uint32_t last = 0;
-    bool any = false;
-    for (const std::uint32_t colour : image.Row(y)) {
-      // Runs of one colour are the rule: the table is asked once a run.
-      if (any && colour == last) continue;
-      any = true;
-      last = colour;
-      if (!found.Add(colour, 0)) continue;
-      if (found.colours_.size() == kMaxColours) return std::nullopt;
-      found.colours_.push_back(colour);
+std::optional<Palette> Palette::OfView(const mandel::RenderRequest& request) {
+  std::vector<std::uint32_t> colours{mandel::White};
+  const std::uint16_t highest = std::max<std::uint16_t>(request.MaxIter, 1);
+  // A channel with a step over an interval of 0 divides by zero at every count but the
+  // depth: its colours are never painted, and 65535 faults thrown and caught would cost a
+  // tenth of a second.
+  const mandel::ColourParams& k = request.Colours;
+  const bool everyCountFaults = (k.RedStep != 0 && k.RedInt == 0) ||
+                                (k.GreenStep != 0 && k.GreenInt == 0) ||
+                                (k.BlueStep != 0 && k.BlueInt == 0);
+  for (std::uint32_t n = 1; n <= highest && !everyCountFaults; ++n) {
+    try {
+      colours.push_back(mandel::CountToColor(static_cast<std::uint16_t>(n), request.MaxIter,
+                                             request.Colours));
+    } catch (const mandel::ArithmeticFault&) {
+      // The pass stops before it paints a pixel of this count.
     }
   }
-  return std::move(found.colours_);
-}
-
-std::optional<Palette> Palette::Of(const mandel::ImageSurface& image, unsigned threads) {
-  // The picture is read from memory once more for its colours, which memory's speed more
-  // than the work bounds: each thread reads a share of the rows.
-  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-  const std::int32_t parts = std::clamp<std::int32_t>(static_cast<std::int32_t>(threads), 1,
-                                                      std::max(1, image.Height()));
-  std::vector<std::optional<std::vector<std::uint32_t>>> found(static_cast<std::size_t>(parts));
-  const auto gather = [&](std::int32_t part) {
-    found[static_cast<std::size_t>(part)] = ColoursOfRows(
-        image, image.Height() * part / parts, image.Height() * (part + 1) / parts);
-  };
-  {
-    std::vector<std::jthread> helpers;
-    for (std::int32_t part = 1; part < parts; ++part) helpers.emplace_back(gather, part);
-    gather(0);
-  }
+  std::sort(colours.begin(), colours.end());
+  colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+  if (colours.size() > kMaxColours) return std::nullopt;
   Palette palette;
-  for (const auto& colours : found) {
-    if (!colours) return std::nullopt;
-    palette.colours_.insert(palette.colours_.end(), colours->begin(), colours->end());
-  }
-  std::sort(palette.colours_.begin(), palette.colours_.end());
-  palette.colours_.erase(std::unique(palette.colours_.begin(), palette.colours_.end()),
-                         palette.colours_.end());
-  if (palette.colours_.size() > kMaxColours) return std::nullopt;
+  palette.colours_ = std::move(colours);
   for (std::size_t i = 0; i < palette.colours_.size(); ++i) {
-    palette.Add(palette.colours_[i], static_cast<std::uint8_t>(i));
+    std::size_t slot = SlotOf(palette.colours_[i]);
+    while (palette.used_[slot]) slot = (slot + 1) % kSlots;
+    palette.used_[slot] = true;
+    palette.keys_[slot] = palette.colours_[i];
+    palette.indices_[slot] = static_cast<std::uint8_t>(i);
   }
   return palette;
+}
+
+std::uint8_t Palette::IndexOf(std::uint32_t colour) const {
+  for (std::size_t slot = SlotOf(colour); used_[slot]; slot = (slot + 1) % kSlots) {
+    if (keys_[slot] == colour) return indices_[slot];
+  }
+  throw std::logic_error("a colour that is not in the view's palette");
 }

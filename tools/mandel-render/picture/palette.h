@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A picture's colours as a PNG palette. The window's colour rules give few colours (with
-// the start colours, 64 and white, whatever the depth), so most pictures can be written
-// as one-byte indices into a palette: a third of the bytes of RGB rows to filter and
-// deflate, and a file about half as large.
+// A view's colours as a PNG palette. The window's colour rules give few colours (with the
+// start colours, 64 and white, whatever the depth), so most pictures can be written as
+// one-byte indices into a palette: a third of the bytes of RGB rows to filter and
+// deflate, and a file about half as large. The palette stands before the pixels in the
+// file, so it is formed from the view's options alone, before the pass, never from the
+// colours a pass happened to paint: the same options always give the same file.
 #pragma once
 
 #include <array>
@@ -11,25 +13,23 @@
 #include <span>
 #include <vector>
 
-#include "image_surface.h"
+#include "fractal.h"
 
 class Palette {
  public:
   // The most colours a palette of one-byte indices holds.
   static constexpr std::size_t kMaxColours = 256;
 
-  // The picture's colours in ascending order of their values, so that the same picture
-  // always gives the same palette whatever the number of `threads` that gather them (0:
-  // one per core); nullopt where it has more than kMaxColours.
-  static std::optional<Palette> Of(const mandel::ImageSurface& image, unsigned threads);
+  // Every colour a pass of `request` can paint: those of the counts 1 to max(depth, 1)
+  // (CountToColor; a count whose colour faults is never painted) and white, which the
+  // picture starts as, in ascending order of their values; nullopt where there are more
+  // than kMaxColours. At most 65536 colours are formed: well under a millisecond.
+  static std::optional<Palette> OfView(const mandel::RenderRequest& request);
 
   std::span<const std::uint32_t> Colours() const { return colours_; }
-  // The index of `colour`, which must be one of Colours().
-  std::uint8_t IndexOf(std::uint32_t colour) const {
-    std::size_t slot = SlotOf(colour);
-    while (keys_[slot] != colour) slot = (slot + 1) % kSlots;
-    return indices_[slot];
-  }
+  // The index of `colour`. Throws std::logic_error for a colour that is not in the
+  // palette: a picture that is not of the view it was made for.
+  std::uint8_t IndexOf(std::uint32_t colour) const;
 
  private:
   // An open-addressed table of the colours, at most a quarter full, so that a lookup
@@ -39,13 +39,6 @@ class Palette {
     return (colour * 0x9E3779B1u) >> 22;  // Fibonacci hashing onto the 1024 slots
   }
   static_assert(kSlots == std::size_t{1} << 10);
-
-  // Adds `colour` to the table with `index` unless it is there; whether it was added.
-  bool Add(std::uint32_t colour, std::uint8_t index);
-  // The colours of rows `first` to `end` - 1 in the order met; nullopt for more than
-  // kMaxColours.
-  static std::optional<std::vector<std::uint32_t>> ColoursOfRows(
-      const mandel::ImageSurface& image, std::int32_t first, std::int32_t end);
 
   std::vector<std::uint32_t> colours_;
   std::array<std::uint32_t, kSlots> keys_{};

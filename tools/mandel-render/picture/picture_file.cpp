@@ -1,30 +1,33 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "picture_file.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
-#include <vector>
+#include <stdexcept>
 
 #include "png_write.h"
-#include "safe_write.h"
+#include "worker_count.h"
 
 namespace {
 
-bool WritePpm(const mandel::ImageSurface& image, std::FILE* file) {
-  if (std::fprintf(file, "P6\n%d %d\n255\n", image.Width(), image.Height()) < 0) return false;
-  std::vector<unsigned char> row(static_cast<std::size_t>(image.Width()) * 3);
-  for (std::int32_t y = 0; y < image.Height(); ++y) {
-    for (std::int32_t x = 0; x < image.Width(); ++x) {
-      const std::uint32_t colour = image.Pixel(x, y);
-      for (int channel = 0; channel < 3; ++channel) {
-        row[static_cast<std::size_t>(x) * 3 + channel] =
-            static_cast<unsigned char>((colour >> (8 * channel)) & 0xFF);
-      }
+// The bytes of `from` after its first `start`, appended to `to`.
+bool CopyRest(std::FILE* from, long start, std::FILE* to) {
+  if (std::fflush(from) != 0) return false;
+  std::vector<std::uint8_t> buffer(std::size_t{1} << 20);
+  for (off_t at = start;;) {
+    const ssize_t n = pread(fileno(from), buffer.data(), buffer.size(), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    if (std::fwrite(buffer.data(), 1, static_cast<std::size_t>(n), to) != static_cast<std::size_t>(n)) {
+      return false;
     }
-    if (std::fwrite(row.data(), 1, row.size(), file) != row.size()) return false;
+    at += n;
   }
-  return true;
 }
 
 }  // namespace
@@ -43,13 +46,107 @@ std::optional<PictureFormat> FormatOfFile(std::string_view path) {
   return std::nullopt;
 }
 
-void WritePicture(const mandel::ImageSurface& image, const std::string& path,
-                  PictureFormat format, const PosterView& view, unsigned threads) {
+PictureWriter::PictureWriter(const std::string& path, PictureFormat format,
+                             const PosterView& view, unsigned threads, const StreamBudget& budget)
+    : path_(path),
+      format_(format),
+      view_(view),
+      width_(view.request.Area.Width + 1),
+      height_(view.request.Area.Height + 1) {
   if (format == PictureFormat::Ppm) {
-    WriteFileSafely(path, [&](std::FILE* file) { return WritePpm(image, file); });
+    if (width_ > kMaxPpmAreaSide + 1 || height_ > kMaxPpmAreaSide + 1) {
+      throw PictureFileError(path + ": a PPM picture has at most " +
+                             std::to_string(kMaxPpmAreaSide + 1) + " pixels a side; write a PNG");
+    }
+    file_.emplace(path);
+    if (std::fprintf(file_->File(), "P6\n%d %d\n255\n", width_, height_) < 0 ||
+        std::fflush(file_->File()) != 0) {
+      file_->Fail(errno);
+    }
+    headBytes_ = std::ftell(file_->File());
+    ppmGiven_.assign(static_cast<std::size_t>(height_), false);
+    ppmRow_.resize(3 * static_cast<std::size_t>(width_));
     return;
   }
   // Formatted first: a view that cannot be written leaves no file behind.
   const std::string text = FormatViewChunk(view);
-  WriteFileSafely(path, [&](std::FILE* file) { return WritePng(image, text, threads, file); });
+  palette_ = Palette::OfView(view.request);
+  file_.emplace(path);
+  const Palette* palette = palette_ ? &*palette_ : nullptr;
+  errno = 0;
+  if (!WritePngHead(file_->File(), width_, height_, palette, text)) file_->Fail(errno ? errno : EIO);
+  headBytes_ = std::ftell(file_->File());
+  if (threads == 0) threads = mandel::DefaultWorkerCount();
+  idat_ = std::make_unique<IdatStream>(BandLayout::Of(width_, height_, palette != nullptr),
+                                       palette, threads, budget, *file_);
+}
+
+PictureWriter::~PictureWriter() = default;
+
+void PictureWriter::PutRow(std::int32_t y, std::span<const std::uint32_t> colours) {
+  if (y < 0 || y >= height_ || colours.size() != static_cast<std::size_t>(width_)) {
+    throw std::invalid_argument("a row outside the picture, or not as wide as it");
+  }
+  if (idat_) {
+    idat_->PutRow(y, colours);
+  } else {
+    PutPpmRow(y, colours);
+  }
+}
+
+void PictureWriter::PutPpmRow(std::int32_t y, std::span<const std::uint32_t> colours) {
+  if (ppmGiven_[static_cast<std::size_t>(y)]) return;
+  ppmGiven_[static_cast<std::size_t>(y)] = true;
+  for (std::size_t x = 0; x < colours.size(); ++x) {
+    for (int channel = 0; channel < 3; ++channel) {
+      ppmRow_[3 * x + channel] = static_cast<std::uint8_t>(colours[x] >> (8 * channel));
+    }
+  }
+  // Every row has its place in the file: written there, in whatever order rows come.
+  const off_t at = headBytes_ + static_cast<off_t>(y) * static_cast<off_t>(ppmRow_.size());
+  for (std::size_t done = 0; done < ppmRow_.size();) {
+    const ssize_t n = pwrite(file_->Descriptor(), ppmRow_.data() + done, ppmRow_.size() - done,
+                             at + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) file_->Fail(n < 0 ? errno : EIO);
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void PictureWriter::Finish(const std::optional<PassFault>& fault) {
+  if (!idat_) {
+    const std::vector<std::uint32_t> white(static_cast<std::size_t>(width_), mandel::White);
+    for (std::int32_t y = 0; y < height_; ++y) PutPpmRow(y, white);
+    file_->Commit();
+    return;
+  }
+  idat_->Finish();
+  spilled_ = idat_->SpilledBytes();
+  idat_.reset();
+  errno = 0;
+  if (!WritePngEnd(file_->File())) file_->Fail(errno ? errno : EIO);
+  if (!fault || fault == view_.fault) {
+    file_->Commit();
+    return;
+  }
+  PosterView faulted = view_;
+  faulted.fault = fault;
+  const std::string text = FormatViewChunk(faulted);
+  SafeFile again(path_);
+  errno = 0;
+  if (!WritePngHead(again.File(), width_, height_, palette_ ? &*palette_ : nullptr, text) ||
+      !CopyRest(file_->File(), headBytes_, again.File())) {
+    again.Fail(errno ? errno : EIO);
+  }
+  again.Commit();
+  file_.reset();  // the first file, its temporary name removed
+}
+
+std::uint64_t PictureWriter::SpilledBytes() const { return idat_ ? idat_->SpilledBytes() : spilled_; }
+
+void WritePicture(const mandel::ImageSurface& image, const std::string& path,
+                  PictureFormat format, const PosterView& view, unsigned threads) {
+  PictureWriter writer(path, format, view, threads);
+  for (std::int32_t y = 0; y < image.Height(); ++y) writer.PutRow(y, image.Row(y));
+  writer.Finish();
 }

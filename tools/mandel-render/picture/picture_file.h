@@ -1,17 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The picture of a render as a file: a PNG that carries its view (view_chunk.h), or a
-// binary PPM (P6), which has no room for it. Files are written whole or not at all
+// binary PPM (P6), which has no room for it. A picture is written as its rows are
+// computed, in bounded memory whatever its size; files are written whole or not at all
 // (safe_write.h), and read back with every limit set, so that a damaged or hostile file
 // costs no more than a clear error.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "file_error.h"
+#include "idat_stream.h"
 #include "image_surface.h"
 #include "view_chunk.h"
 
@@ -22,12 +25,58 @@ std::optional<PictureFormat> FormatOfFile(std::string_view path);
 // Whether `path` ends in `extension` (given in lower case) in any case: "A.PNG" ends in ".png".
 bool HasExtension(std::string_view path, std::string_view extension);
 
-// Writes the image's 8-bit RGB pixels, rows from the top, with `view` in the PNG's view
-// chunk (a PPM leaves it out), under a temporary name in the same folder that becomes
-// `path` only once the file is complete. `threads` deflate a PNG's rows (0: one per core);
-// the file is the same whatever their number. Throws ViewChunkError for a view that
-// FormatViewChunk refuses, PictureFileError when the file cannot be written; either way
-// an earlier file of that name is left as it was.
+// The largest drawing area side of a PPM, whose rows are written where they belong in the
+// file: the PPM's old limit, a picture of at most 16384 x 16384 pixels (768 MiB).
+inline constexpr std::int32_t kMaxPpmAreaSide = 16383;
+
+// A poster of `view` (the picture is (Width + 1) x (Height + 1) pixels of its drawing
+// area) written as its rows come, under a temporary name in the same folder that becomes
+// `path` once the file is complete. A PNG's rows are palette indices where the view's
+// colours fit a palette (Palette::OfView), else RGB; `threads` deflate them (0: one per
+// CPU the process may use), and the file is the same whatever their number. Throws
+// ViewChunkError for a view that FormatViewChunk refuses (nothing is written) and
+// PictureFileError when the file cannot be written; either way an earlier file of that
+// name is left as it was, and so it is when the writer is destroyed before Finish.
+class PictureWriter {
+ public:
+  PictureWriter(const std::string& path, PictureFormat format, const PosterView& view,
+                unsigned threads, const StreamBudget& budget = {});
+  ~PictureWriter();
+  PictureWriter(const PictureWriter&) = delete;
+  PictureWriter& operator=(const PictureWriter&) = delete;
+
+  // Row `y` from the top, its colour values from the left (as many as the picture is
+  // wide), in any order; a row given again is passed over. Called from one thread at a
+  // time. Throws std::invalid_argument for a row outside the picture or of another width.
+  void PutRow(std::int32_t y, std::span<const std::uint32_t> colours);
+  // Completes the file, the rows not given white. A `fault` that the view did not hold
+  // already is recorded in a PNG's view chunk: the chunk stands before the pixels, so the
+  // file is written a second time, its pixels copied from the first.
+  void Finish(const std::optional<PassFault>& fault = std::nullopt);
+
+  std::int32_t Width() const { return width_; }
+  std::int32_t Height() const { return height_; }
+  // The bytes of deflated bands set aside in a temporary file so far (0 for a PPM).
+  std::uint64_t SpilledBytes() const;
+
+ private:
+  void PutPpmRow(std::int32_t y, std::span<const std::uint32_t> colours);
+
+  std::string path_;
+  PictureFormat format_;
+  PosterView view_;
+  std::int32_t width_, height_;
+  std::optional<SafeFile> file_;
+  std::optional<Palette> palette_;
+  std::unique_ptr<IdatStream> idat_;
+  long headBytes_ = 0;           // the bytes before the picture data
+  std::uint64_t spilled_ = 0;
+  std::vector<bool> ppmGiven_;   // per row of a PPM
+  std::vector<std::uint8_t> ppmRow_;
+};
+
+// The picture of `image` (painted by a pass of `view`'s request, so that its colours are
+// the view's), written whole by a PictureWriter.
 void WritePicture(const mandel::ImageSurface& image, const std::string& path,
                   PictureFormat format, const PosterView& view, unsigned threads = 0);
 
@@ -39,14 +88,18 @@ void WritePicture(const mandel::ImageSurface& image, const std::string& path,
 // ParseViewChunk refuses.
 PosterView ReadViewChunk(const std::string& path);
 
-// A whole poster: its view and its pixels.
+// Reads a poster to its end, a row at a time, and checks it is complete: everything
+// ReadViewChunk checks, then every row, every checksum and the end chunk. Returns its
+// view. Throws PictureFileError for anything less (a file cut short, a damaged byte
+// anywhere). Memory: a row or two of the picture.
+PosterView CheckWholePng(const std::string& path);
+
+// A whole poster: its view and its pixels, for pictures that fit in memory.
 struct PosterPicture {
   PosterView view;
   std::int32_t width = 0, height = 0;
   std::vector<std::uint8_t> rgb;  // rows from the top, red, green, blue
 };
 
-// Reads a poster to its end and checks it is complete: everything ReadViewChunk checks,
-// then every row of 8-bit RGB pixels, every checksum and the end chunk. Throws
-// PictureFileError for anything less (a file cut short, a damaged byte anywhere).
+// As CheckWholePng, keeping every row's 8-bit RGB pixels.
 PosterPicture ReadWholePng(const std::string& path);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Posters read back with libpng, with its limits set: ReadViewChunk and ReadWholePng of
-// picture_file.h.
+// Posters read back with libpng, with its limits set: ReadViewChunk, CheckWholePng and
+// ReadWholePng of picture_file.h.
 #include <png.h>
 
 #include <cerrno>
@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "picture_file.h"
 
@@ -73,13 +74,19 @@ bool ReadHead(png_structp png, png_infop info, Head& head) {
   return true;
 }
 
+// Each row into `rgb` (`rowBytes` long), passed to `row` with its number.
+using RowVisitor = void (*)(void* context, png_uint_32 y, const png_byte* rgb);
+
 bool ReadRows(png_structp png, png_infop info, png_bytep rgb, std::size_t rowBytes,
-              png_uint_32 height) {
+              png_uint_32 height, RowVisitor row, void* context) {
   if (setjmp(png_jmpbuf(png))) return false;
   // Rows of another length than the RGB rows asked for would overrun them.
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != rowBytes) png_error(png, "rows of an unexpected length");
-  for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, rgb + y * rowBytes, nullptr);
+  for (png_uint_32 y = 0; y < height; ++y) {
+    png_read_row(png, rgb, nullptr);
+    row(context, y, rgb);
+  }
   // Through the end chunk, checking every checksum and that no picture data is left over.
   png_read_end(png, nullptr);
   return true;
@@ -146,11 +153,15 @@ class PngReader {
     return view;
   }
 
-  std::vector<std::uint8_t> Rows(std::int32_t width, std::int32_t height) {
-    const std::size_t rowBytes = std::size_t{3} * static_cast<std::size_t>(width);
-    std::vector<std::uint8_t> rgb(rowBytes * static_cast<std::size_t>(height));
-    if (!ReadRows(png_, info_, rgb.data(), rowBytes, static_cast<png_uint_32>(height))) Damaged();
-    return rgb;
+  // Every row of the picture of `view`, read one at a time, passed to `row` (which must
+  // not throw: libpng leaves by longjmp).
+  void Rows(const PosterView& view, RowVisitor row, void* context) {
+    const std::size_t rowBytes = std::size_t{3} * (static_cast<std::size_t>(view.request.Area.Width) + 1);
+    std::vector<std::uint8_t> rgb(rowBytes);
+    if (!ReadRows(png_, info_, rgb.data(), rowBytes,
+                  static_cast<png_uint_32>(view.request.Area.Height) + 1, row, context)) {
+      Damaged();
+    }
   }
 
  private:
@@ -168,12 +179,28 @@ class PngReader {
 
 PosterView ReadViewChunk(const std::string& path) { return PngReader(path).View(); }
 
+PosterView CheckWholePng(const std::string& path) {
+  PngReader reader(path);
+  const PosterView view = reader.View();
+  reader.Rows(view, [](void*, png_uint_32, const png_byte*) {}, nullptr);
+  return view;
+}
+
 PosterPicture ReadWholePng(const std::string& path) {
   PngReader reader(path);
   PosterPicture picture;
   picture.view = reader.View();
   picture.width = picture.view.request.Area.Width + 1;
   picture.height = picture.view.request.Area.Height + 1;
-  picture.rgb = reader.Rows(picture.width, picture.height);
+  picture.rgb.resize(std::size_t{3} * static_cast<std::size_t>(picture.width) *
+                     static_cast<std::size_t>(picture.height));
+  reader.Rows(
+      picture.view,
+      [](void* context, png_uint_32 y, const png_byte* rgb) {
+        auto* p = static_cast<PosterPicture*>(context);
+        const std::size_t rowBytes = std::size_t{3} * static_cast<std::size_t>(p->width);
+        std::memcpy(p->rgb.data() + y * rowBytes, rgb, rowBytes);
+      },
+      &picture);
   return picture;
 }

@@ -1,18 +1,31 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A PNG file written chunk by chunk: the header, the view chunk, the palette, the picture
-// data from
-// idat_stream.h and the end. libpng deflates on one thread with one stream, which cannot
-// be handed data deflated elsewhere; the chunks themselves are simple enough to write
-// here, and the files are read back with libpng in the tests.
+// A PNG file written chunk by chunk: the head (signature, header, the view chunk, the
+// palette), the picture data (idat_stream.h) and the end. libpng deflates on one thread
+// with one stream, which cannot be handed data deflated elsewhere; the chunks themselves
+// are simple enough to write here, and the files are read back with libpng in the tests.
 #pragma once
 
+#include <zlib.h>
+
+#include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string_view>
 
-#include "image_surface.h"
+#include "palette.h"
 
-// 8-bit indices into a palette of the picture's colours where it has at most 256 of them
-// (palette.h), 8-bit RGB otherwise; not interlaced, with `viewText` in an uncompressed
-// tEXt chunk with the key kViewChunkKey right after the header. Returns false when a write fails (errno tells).
-bool WritePng(const mandel::ImageSurface& image, std::string_view viewText, unsigned threads,
-              std::FILE* file);
+// The signature, the header of a picture of width x height pixels, 8-bit indices into
+// `palette` or 8-bit RGB where it is nullptr, not interlaced, `viewText` in an
+// uncompressed tEXt chunk with the key kViewChunkKey, and the palette. Returns false when
+// a write fails (errno tells).
+bool WritePngHead(std::FILE* file, std::int32_t width, std::int32_t height,
+                  const Palette* palette, std::string_view viewText);
+
+// One IDAT chunk: `prefix` (the zlib header, before the first band), a band's `bytes`,
+// and after the last band the Adler-32 of the whole stream. Returns false when a write
+// fails.
+bool WriteIdat(std::FILE* file, std::span<const std::uint8_t> bytes,
+               std::span<const std::uint8_t> prefix, bool last, uLong adler);
+
+// The end chunk.
+bool WritePngEnd(std::FILE* file);

@@ -60,34 +60,6 @@ void InstallHandlers() {
   }
 }
 
-// One of the slots, held for the duration of a write.
-class Slot {
- public:
-  Slot() {
-    gFreeWrites.acquire();
-    for (OpenWrite& w : gWrites) {
-      if (!w.taken.exchange(true)) {
-        write_ = &w;
-        return;
-      }
-    }
-  }
-  ~Slot() {
-    write_->armed.store(false, std::memory_order_release);
-    write_->taken.store(false);
-    gFreeWrites.release();
-  }
-  Slot(const Slot&) = delete;
-  Slot& operator=(const Slot&) = delete;
-  OpenWrite& operator*() { return *write_; }
-
- private:
-  OpenWrite* write_ = nullptr;
-};
-
-[[noreturn]] void Fail(const std::string& path, int error) {
-  throw PictureFileError(path + ": cannot write: " + std::strerror(error));
-}
 
 // ".NAME.XXXXXXXX.tmp" beside `path`, with eight random hex digits. NAME is cut where the
 // whole would pass the longest name a folder takes (the random digits keep it apart from
@@ -111,59 +83,103 @@ std::string TemporaryName(const std::string& path) {
 
 }  // namespace
 
-void WriteFileSafely(const std::string& path, const std::function<bool(std::FILE*)>& write) {
+// One of the slots, held for the duration of a write.
+class SafeWriteSlot {
+ public:
+  SafeWriteSlot() {
+    gFreeWrites.acquire();
+    for (OpenWrite& w : gWrites) {
+      if (!w.taken.exchange(true)) {
+        write_ = &w;
+        return;
+      }
+    }
+  }
+  ~SafeWriteSlot() {
+    write_->armed.store(false, std::memory_order_release);
+    write_->taken.store(false);
+    gFreeWrites.release();
+  }
+  SafeWriteSlot(const SafeWriteSlot&) = delete;
+  SafeWriteSlot& operator=(const SafeWriteSlot&) = delete;
+  OpenWrite& operator*() { return *write_; }
+
+ private:
+  OpenWrite* write_ = nullptr;
+};
+
+SafeFile::SafeFile(const std::string& path) : path_(path) {
   static std::once_flag installed;
   std::call_once(installed, InstallHandlers);
 
-  Slot slot;
-  OpenWrite& w = *slot;
+  slot_ = std::make_unique<SafeWriteSlot>();
+  OpenWrite& w = **slot_;
   int fd = -1;
-  std::string temporary;
   // O_EXCL: a name that another writer happens to hold is never shared; draw another.
   for (int attempt = 0; fd < 0; ++attempt) {
-    temporary = TemporaryName(path);
-    if (temporary.size() >= sizeof w.path) Fail(path, ENAMETOOLONG);
-    std::memcpy(w.path, temporary.c_str(), temporary.size() + 1);
+    temporary_ = TemporaryName(path);
+    if (temporary_.size() >= sizeof w.path) FailToWrite(path, ENAMETOOLONG);
+    std::memcpy(w.path, temporary_.c_str(), temporary_.size() + 1);
     // Armed before the file exists, so that a signal just after the open still finds it.
     // Should the random name be another writer's at that instant (EEXIST), a signal now
     // would remove that writer's file, whose rename then fails: still no half file under
     // any target's name.
     w.armed.store(true, std::memory_order_release);
-    fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd = open(temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) break;
     const int error = errno;
     w.armed.store(false, std::memory_order_release);
-    if (error != EEXIST || attempt == 100) Fail(path, error);
+    if (error != EEXIST || attempt == 100) FailToWrite(path, error);
   }
-
-  std::FILE* file = fdopen(fd, "wb");
-  if (file == nullptr) {
+  file_ = fdopen(fd, "w+b");
+  if (file_ == nullptr) {
     const int error = errno;
     close(fd);
-    unlink(temporary.c_str());
-    Fail(path, error);
+    unlink(temporary_.c_str());
+    FailToWrite(path, error);
   }
+}
+
+SafeFile::~SafeFile() {
+  if (file_ != nullptr) {
+    std::fclose(file_);
+    unlink(temporary_.c_str());
+  }
+}
+
+int SafeFile::Descriptor() const { return fileno(file_); }
+
+void SafeFile::Fail(int error) const { FailToWrite(path_, error); }
+
+void SafeFile::Commit(int error) {
+  // A full disk may show only when the last buffer is flushed, or when it is synced.
+  if (error == 0 && (std::fflush(file_) != 0 || fsync(fileno(file_)) != 0)) error = errno;
+  if (std::fclose(file_) != 0 && error == 0) error = errno;
+  file_ = nullptr;
+  if (error == 0 && std::rename(temporary_.c_str(), path_.c_str()) != 0) error = errno;
+  if (error != 0) {
+    unlink(temporary_.c_str());
+    Fail(error);
+  }
+}
+
+void WriteFileSafely(const std::string& path, const std::function<bool(std::FILE*)>& write) {
+  SafeFile file(path);
   bool written = false;
   errno = 0;
-  tWriting = &w;
+  tWriting = &**file.slot_;
   try {
-    written = write(file);
+    written = write(file.File());
   } catch (...) {
     tWriting = nullptr;
-    std::fclose(file);
-    unlink(temporary.c_str());
     throw;
   }
   tWriting = nullptr;
-  int error = written ? 0 : (errno != 0 ? errno : EIO);
-  // A full disk may show only when the last buffer is flushed, or when it is synced.
-  if (error == 0 && (std::fflush(file) != 0 || fsync(fileno(file)) != 0)) error = errno;
-  if (std::fclose(file) != 0 && error == 0) error = errno;
-  if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0) {
-    unlink(temporary.c_str());
-    Fail(path, error);
-  }
+  file.Commit(written ? 0 : (errno != 0 ? errno : EIO));
+}
+
+void FailToWrite(const std::string& path, int error) {
+  throw PictureFileError(path + ": cannot write: " + std::strerror(error));
 }
 
 WritingChild::WritingChild(pid_t child) {

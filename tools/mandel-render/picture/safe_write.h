@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "file_error.h"
@@ -27,6 +28,38 @@
 // process by the same signal (exit status 130, 143, 129 in a shell). Any number of
 // threads may write at once, up to kMaxOpenWrites files; more wait for one to end.
 void WriteFileSafely(const std::string& path, const std::function<bool(std::FILE*)>& write);
+
+// The same as an object, for a file written over a longer time by several parties: the
+// temporary file is made (and the signal handlers installed) by the constructor, written
+// through File() or Descriptor() (pwrite), and becomes `path` by Commit(). Destroyed
+// without a commit, it removes the temporary file. Throws PictureFileError, naming `path`,
+// where the temporary file cannot be made and where Commit fails (after removing it).
+class SafeWriteSlot;  // the signal handlers' record of the temporary file
+
+class SafeFile {
+ public:
+  explicit SafeFile(const std::string& path);
+  ~SafeFile();
+  SafeFile(const SafeFile&) = delete;
+  SafeFile& operator=(const SafeFile&) = delete;
+
+  std::FILE* File() const { return file_; }
+  int Descriptor() const;
+  const std::string& Path() const { return path_; }
+  // Throws PictureFileError with the system's reason for `error` (an errno value).
+  [[noreturn]] void Fail(int error) const;
+  // Flushes, syncs, closes and renames; `error`, where not 0, is a failure of the write
+  // seen earlier (errno), reported instead.
+  void Commit(int error = 0);
+
+ private:
+  friend void WriteFileSafely(const std::string&, const std::function<bool(std::FILE*)>&);
+
+  std::string path_;
+  std::string temporary_;
+  std::unique_ptr<SafeWriteSlot> slot_;
+  std::FILE* file_ = nullptr;
+};
 
 inline constexpr int kMaxOpenWrites = 8;
 

@@ -45,8 +45,9 @@
 inline constexpr char kViewChunkKey[] = "mandel-view";
 inline constexpr std::size_t kMaxViewChunkText = 4096;
 // The largest drawing area side. The picture is one pixel more each way, at most
-// 16384 x 16384 pixels of 4 bytes: a gigabyte (2^30 bytes) in memory.
-inline constexpr std::int32_t kMaxAreaSide = 16383;
+// 1,000,000 x 1,000,000 pixels: the most that libpng reads by default. It is never held
+// whole in memory (picture_file.h).
+inline constexpr std::int32_t kMaxAreaSide = 999999;
 // A film's fingerprint: at most this many characters, each 0-9, a-z or A-Z.
 inline constexpr std::size_t kMaxFilmFingerprint = 64;
 

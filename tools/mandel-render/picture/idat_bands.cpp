@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "idat_bands.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+// With the Up filter, RGB rows at level 4 give smaller files than libpng's default (level
+// 6 with a filter chosen per row) on these pictures, at a third of its time. Palette
+// indices, a third of those bytes, give files about 40% smaller than that even at level 3,
+// whose quicker matching (no lazy search) keeps the write of a large poster of the default
+// view well within its pass.
+constexpr int kRgbLevel = 4;
+constexpr int kIndexLevel = 3;
+// Large enough that a band's flush and its missing dictionary cost little (deflate's
+// window is 32 KiB), small enough that a poster of a few thousand rows has bands for
+// every core, and that the bands in flight fit a budget.
+constexpr std::size_t kBandBytes = std::size_t{1} << 20;
+
+constexpr std::uint8_t kFilterSub = 1;
+constexpr std::uint8_t kFilterUp = 2;
+
+}  // namespace
+
+BandLayout BandLayout::Of(std::int32_t width, std::int32_t height, bool indexed) {
+  BandLayout layout;
+  layout.width = width;
+  layout.height = height;
+  layout.indexed = indexed;
+  layout.level = indexed ? kIndexLevel : kRgbLevel;
+  layout.rowBytes = 1 + (indexed ? 1 : 3) * static_cast<std::size_t>(width);
+  layout.bandRows = static_cast<std::int32_t>(
+      std::clamp<std::size_t>(kBandBytes / layout.rowBytes, 1, static_cast<std::size_t>(height)));
+  layout.bands = (height + layout.bandRows - 1) / layout.bandRows;
+  return layout;
+}
+
+std::int32_t BandLayout::Rows(std::int32_t band) const {
+  return std::min(bandRows, height - FirstRow(band));
+}
+
+BandEncoder::BandEncoder(const BandLayout& layout, const Palette* palette)
+    : layout_(layout), palette_(palette) {
+  // Raw deflate (negative window bits): the zlib header and checksum are written once for
+  // the whole stream.
+  if (deflateInit2(&zlib_, layout.level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    throw std::runtime_error("zlib: deflateInit2 failed");
+  }
+}
+
+BandEncoder::~BandEncoder() { deflateEnd(&zlib_); }
+
+std::size_t BandEncoder::ScratchBytes(const BandLayout& layout) {
+  const std::size_t band = static_cast<std::size_t>(layout.bandRows) * layout.rowBytes;
+  // The filtered rows, about as much again for the deflated bytes, two rows of pixel
+  // bytes, and deflate's own state at memory level 8 (about 256 KiB and its window).
+  return 2 * band + 2 * layout.rowBytes + (std::size_t{384} << 10);
+}
+
+void BandEncoder::Encode(std::int32_t index, std::span<const std::uint32_t> colours, Band& out) {
+  const std::int32_t rows = layout_.Rows(index);
+  const auto width = static_cast<std::size_t>(layout_.width);
+  const std::size_t pixelBytes = palette_ ? 1 : 3;
+  const std::size_t rowPixelBytes = pixelBytes * width;
+  filtered_.resize(static_cast<std::size_t>(rows) * layout_.rowBytes);
+  row_.resize(rowPixelBytes);
+  above_.resize(rowPixelBytes);
+  for (std::int32_t r = 0; r < rows; ++r) {
+    const std::uint32_t* pixels = colours.data() + static_cast<std::size_t>(r) * width;
+    if (palette_) {
+      // Each colour looked up once a run of one colour.
+      std::uint32_t last = 0;
+      std::uint8_t lastIndex = 0;
+      for (std::size_t x = 0; x < width; ++x) {
+        if (x == 0 || pixels[x] != last) {
+          last = pixels[x];
+          lastIndex = palette_->IndexOf(last);
+        }
+        row_[x] = lastIndex;
+      }
+    } else {
+      for (std::size_t x = 0; x < width; ++x) {
+        const std::uint32_t colour = pixels[x];
+        row_[3 * x] = static_cast<std::uint8_t>(colour);
+        row_[3 * x + 1] = static_cast<std::uint8_t>(colour >> 8);
+        row_[3 * x + 2] = static_cast<std::uint8_t>(colour >> 16);
+      }
+    }
+    std::uint8_t* target = filtered_.data() + static_cast<std::size_t>(r) * layout_.rowBytes;
+    std::uint8_t* bytes = target + 1;
+    if (r == 0) {
+      // Sub: the first pixel's bytes as they are, every other less the pixel on its left.
+      target[0] = kFilterSub;
+      std::memcpy(bytes, row_.data(), std::min(pixelBytes, rowPixelBytes));
+      for (std::size_t i = pixelBytes; i < rowPixelBytes; ++i) {
+        bytes[i] = static_cast<std::uint8_t>(row_[i] - row_[i - pixelBytes]);
+      }
+    } else {
+      target[0] = kFilterUp;
+      for (std::size_t i = 0; i < rowPixelBytes; ++i) {
+        bytes[i] = static_cast<std::uint8_t>(row_[i] - above_[i]);
+      }
+    }
+    std::swap(row_, above_);
+  }
+
+  out.length = filtered_.size();
+  out.adler = adler32(adler32(0, nullptr, 0), filtered_.data(), static_cast<uInt>(out.length));
+  if (deflateReset(&zlib_) != Z_OK) throw std::runtime_error("zlib: deflateReset failed");
+  const bool last = index + 1 == layout_.bands;
+  // The last band ends the stream; the others end at a byte boundary with an empty stored
+  // block, so that the next band's blocks can follow.
+  const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
+  out.bytes.resize(deflateBound(&zlib_, out.length) + 16);
+  zlib_.next_in = filtered_.data();
+  zlib_.avail_in = static_cast<uInt>(out.length);
+  for (;;) {
+    zlib_.next_out = out.bytes.data() + zlib_.total_out;
+    zlib_.avail_out = static_cast<uInt>(out.bytes.size() - zlib_.total_out);
+    const int status = deflate(&zlib_, flush);
+    if (status == Z_STREAM_ERROR) throw std::runtime_error("zlib: deflate failed");
+    const bool done = last ? status == Z_STREAM_END : zlib_.avail_out > 0;
+    if (done) break;
+    out.bytes.resize(out.bytes.size() * 2);
+  }
+  out.bytes.resize(zlib_.total_out);
+}
+
+std::array<std::uint8_t, 2> ZlibHeader(int level) {
+  const unsigned method = 0x78;
+  const unsigned levelClass = level == 1 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
+  unsigned flags = levelClass << 6;
+  flags += 31 - (method * 256 + flags) % 31;
+  return {static_cast<std::uint8_t>(method), static_cast<std::uint8_t>(flags)};
+}

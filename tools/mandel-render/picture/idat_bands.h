@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A picture's pixels as the zlib stream of a PNG's IDAT chunks, in bands of rows that
+// depend on nothing but their own rows, so that they can be made in any order, on any
+// thread or machine, and joined.
+//
+// A row is its pixels' indices into a palette, or their RGB bytes. The first row of a
+// band is filtered with PNG's "Sub" filter (the difference to the pixel on its left), every
+// other with "Up" (the difference to the row above), which turns the wide bands of one
+// colour in these pictures into long runs of zeros without reaching into another band.
+// Each band is deflated on its own, without a dictionary, and ends at a byte boundary (an
+// empty stored block: a sync flush), but for the last, which ends the deflate stream. The
+// stream is the zlib header (ZlibHeader), the bands in order, and the Adler-32 of all
+// their rows' data, which zlib's adler32_combine forms from the bands' own checksums and
+// lengths without reading them again. How the rows fall into bands depends on the
+// picture's size and kind of row alone.
+#pragma once
+
+#include <zlib.h>
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "palette.h"
+
+struct BandLayout {
+  std::int32_t width = 0;   // pixels a row
+  std::int32_t height = 0;  // rows
+  bool indexed = false;     // palette indices, else RGB
+  int level = 0;            // zlib's compression level
+  std::size_t rowBytes = 0; // a filtered row: the filter byte and the pixels' bytes
+  std::int32_t bandRows = 0;
+  std::int32_t bands = 0;
+
+  // A picture of width x height pixels (both at least 1) of indices or RGB.
+  static BandLayout Of(std::int32_t width, std::int32_t height, bool indexed);
+  std::int32_t Band(std::int32_t row) const { return row / bandRows; }
+  std::int32_t FirstRow(std::int32_t band) const { return band * bandRows; }
+  std::int32_t Rows(std::int32_t band) const;  // the last band may be shorter
+};
+
+// One band's part of the stream.
+struct Band {
+  std::vector<std::uint8_t> bytes;  // its raw deflate blocks
+  uLong adler = 1;                  // the Adler-32 of its rows' filtered data
+  std::size_t length = 0;           // the size of that data
+};
+
+// What one thread keeps from band to band: fresh buffers of a megabyte each would come
+// from the system every time, zeroed, and cost more than filtering the rows.
+class BandEncoder {
+ public:
+  BandEncoder(const BandLayout& layout, const Palette* palette);
+  ~BandEncoder();
+  BandEncoder(const BandEncoder&) = delete;
+  BandEncoder& operator=(const BandEncoder&) = delete;
+
+  // Band `index` of the picture from its rows' colour values (Rows(index) rows of `width`
+  // each, from the top), into `out`. Throws std::logic_error for a colour outside the
+  // palette, std::runtime_error should zlib fail, std::bad_alloc.
+  void Encode(std::int32_t index, std::span<const std::uint32_t> colours, Band& out);
+  // The bytes this encoder holds at most, for a budget of the threads that encode.
+  static std::size_t ScratchBytes(const BandLayout& layout);
+
+ private:
+  const BandLayout layout_;
+  const Palette* palette_;  // nullptr: RGB
+  std::vector<std::uint8_t> filtered_;
+  std::vector<std::uint8_t> above_, row_;  // a row's pixel bytes before filtering
+  z_stream zlib_{};
+};
+
+// The two bytes before the deflate data: a 32 KiB window, the level's class, and the
+// check bits that make the pair a multiple of 31.
+std::array<std::uint8_t, 2> ZlibHeader(int level);

@@ -113,19 +113,21 @@ void BandEncoder::Encode(std::int32_t index, std::span<const std::uint32_t> colo
   // The last band ends the stream; the others end at a byte boundary with an empty stored
   // block, so that the next band's blocks can follow.
   const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
-  out.bytes.resize(deflateBound(&zlib_, out.length) + 16);
+  // Deflated into the encoder's own buffer and copied out at its size: a band that waits
+  // for its place holds only its own bytes, not room for a band that would not compress.
+  deflated_.resize(std::max<std::size_t>(deflated_.size(), deflateBound(&zlib_, out.length) + 16));
   zlib_.next_in = filtered_.data();
   zlib_.avail_in = static_cast<uInt>(out.length);
   for (;;) {
-    zlib_.next_out = out.bytes.data() + zlib_.total_out;
-    zlib_.avail_out = static_cast<uInt>(out.bytes.size() - zlib_.total_out);
+    zlib_.next_out = deflated_.data() + zlib_.total_out;
+    zlib_.avail_out = static_cast<uInt>(deflated_.size() - zlib_.total_out);
     const int status = deflate(&zlib_, flush);
     if (status == Z_STREAM_ERROR) throw std::runtime_error("zlib: deflate failed");
     const bool done = last ? status == Z_STREAM_END : zlib_.avail_out > 0;
     if (done) break;
-    out.bytes.resize(out.bytes.size() * 2);
+    deflated_.resize(deflated_.size() * 2);
   }
-  out.bytes.resize(zlib_.total_out);
+  out.bytes.assign(deflated_.begin(), deflated_.begin() + static_cast<std::ptrdiff_t>(zlib_.total_out));
 }
 
 std::array<std::uint8_t, 2> ZlibHeader(int level) {

@@ -67,6 +67,7 @@ class BandEncoder {
   const BandLayout layout_;
   const Palette* palette_;  // nullptr: RGB
   std::vector<std::uint8_t> filtered_;
+  std::vector<std::uint8_t> deflated_;
   std::vector<std::uint8_t> above_, row_;  // a row's pixel bytes before filtering
   z_stream zlib_{};
 };

@@ -223,5 +223,25 @@ TEST(MandelRender, APosterFromAnotherWidthCoversTheSameSide) {
   }
 }
 
+// Posters written before rows were streamed (bands primed with the rows before them, the
+// Up filter across bands, palettes of the colours painted) still read, and --from renders
+// them again pixel for pixel: a palette picture of two such bands, an RGB picture, and a
+// faulted pass (exit 2, the same partial picture).
+TEST(MandelRender, EarlierPostersRenderAgainPixelForPixel) {
+  const std::string dir = WORK_DIR;
+  struct Case { const char* file; int exitCode; };
+  const Case kCases[] = {{"earlier-palette.png", 0}, {"earlier-rgb.png", 0}, {"earlier-fault.png", 2}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.file);
+    const std::string earlier = std::string(DATA_DIR) + "/" + c.file;
+    ASSERT_EQ(Execute(std::string("'") + MANDEL_RENDER + "' --from '" + earlier + "' -o '" + dir +
+                      "/again.png'").exitCode, c.exitCode);
+    const PosterPicture before = ReadWholePng(earlier);
+    const PosterPicture after = ReadWholePng(dir + "/again.png");
+    EXPECT_TRUE(after.rgb == before.rgb);
+    EXPECT_EQ(after.view.fault, before.view.fault);
+  }
+}
+
 }  // namespace
 }  // namespace mandel

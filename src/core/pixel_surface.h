@@ -38,6 +38,15 @@ class PixelSurface {
     for (std::int32_t i = 0; i < count; ++i) SetPixel(x + i, y, colours[i]);
   }
 
+  // Paints the run on row y and the same run on row `mirror` (y itself on the axis row,
+  // which is then painted twice), as SetPixels on y and then on `mirror` would. A surface
+  // that keeps rows overrides this to take the colours once for both.
+  virtual void SetMirroredPixels(std::int32_t x, std::int32_t y, std::int32_t mirror,
+                                 const std::uint32_t* colours, std::int32_t count) {
+    SetPixels(x, y, colours, count);
+    SetPixels(x, mirror, colours, count);
+  }
+
   // Inverts the pixel at (x, y) (XOR with white). Clipped like SetPixel.
   virtual void InvertPixel(std::int32_t x, std::int32_t y) = 0;
 

@@ -93,9 +93,13 @@ std::uint16_t CommitRow(const RenderRequest& request, const RowPlan& plan,
   // The row and then its mirror row, each in one run; nothing is shown in between, so
   // this looks the same as setting each pixel and its mirror pixel in turn.
   const auto paint = [&](std::int32_t count) {
-    surface.SetPixels(area.Left, area.Top + row.Row, rowColours.data(), count);
     // On the axis row the mirror is the row itself and every pixel is set twice.
-    if (mirror) surface.SetPixels(area.Left, area.Top + *mirror, rowColours.data(), count);
+    if (mirror) {
+      surface.SetMirroredPixels(area.Left, area.Top + row.Row, area.Top + *mirror,
+                                rowColours.data(), count);
+    } else {
+      surface.SetPixels(area.Left, area.Top + row.Row, rowColours.data(), count);
+    }
   };
   const auto columns = static_cast<std::int32_t>(row.Counts.size());
   rowColours.resize(row.Counts.size());

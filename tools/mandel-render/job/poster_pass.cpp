@@ -26,6 +26,11 @@ class PassTrace : public mandel::PixelSurface {
     Painted(x, count);
     picture_.SetPixels(x, y, colours, count);
   }
+  void SetMirroredPixels(std::int32_t x, std::int32_t y, std::int32_t mirror,
+                         const std::uint32_t* colours, std::int32_t count) override {
+    Painted(x, count);
+    picture_.SetMirroredPixels(x, y, mirror, colours, count);
+  }
   void InvertPixel(std::int32_t x, std::int32_t y) override { picture_.InvertPixel(x, y); }
   void RowPainted() override {
     ++rowsDone_;

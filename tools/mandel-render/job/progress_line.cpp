@@ -59,6 +59,11 @@ void ProgressLine::SetPixels(std::int32_t x, std::int32_t y, const std::uint32_t
   picture_->SetPixels(x, y, colours, count);
 }
 
+void ProgressLine::SetMirroredPixels(std::int32_t x, std::int32_t y, std::int32_t mirror,
+                                     const std::uint32_t* colours, std::int32_t count) {
+  picture_->SetMirroredPixels(x, y, mirror, colours, count);
+}
+
 void ProgressLine::InvertPixel(std::int32_t x, std::int32_t y) { picture_->InvertPixel(x, y); }
 
 void ProgressLine::RowPainted() {

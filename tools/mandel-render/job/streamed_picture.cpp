@@ -31,6 +31,18 @@ void StreamedPicture::SetPixels(std::int32_t x, std::int32_t y, const std::uint3
   std::copy(colours + (run.From - x), colours + (run.To - x), part->begin() + run.From);
 }
 
+void StreamedPicture::SetMirroredPixels(std::int32_t x, std::int32_t y, std::int32_t mirror,
+                                        const std::uint32_t* colours, std::int32_t count) {
+  const auto inside = [this](std::int32_t row) { return row >= 0 && row < writer_.Height(); };
+  if (x == 0 && count == writer_.Width() && inside(y) && inside(mirror)) {
+    // The row's pixels formed once for both rows.
+    writer_.PutRows(y, mirror, {colours, static_cast<std::size_t>(count)});
+    return;
+  }
+  SetPixels(x, y, colours, count);
+  SetPixels(x, mirror, colours, count);
+}
+
 void StreamedPicture::InvertPixel(std::int32_t x, std::int32_t y) {
   if (x < 0 || x >= writer_.Width()) return;
   if (std::vector<std::uint32_t>* part = PartOf(y)) (*part)[static_cast<std::size_t>(x)] ^= mandel::White;

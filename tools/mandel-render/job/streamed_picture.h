@@ -21,6 +21,8 @@ class StreamedPicture : public mandel::PixelSurface {
   void SetPixel(std::int32_t x, std::int32_t y, std::uint32_t colour) override;
   void SetPixels(std::int32_t x, std::int32_t y, const std::uint32_t* colours,
                  std::int32_t count) override;
+  void SetMirroredPixels(std::int32_t x, std::int32_t y, std::int32_t mirror,
+                         const std::uint32_t* colours, std::int32_t count) override;
   void InvertPixel(std::int32_t x, std::int32_t y) override;
   void RowPainted() override;
 

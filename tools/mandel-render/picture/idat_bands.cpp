@@ -8,12 +8,12 @@
 namespace {
 
 // With the Up filter, RGB rows at level 4 give smaller files than libpng's default (level
-// 6 with a filter chosen per row) on these pictures, at a third of its time. Palette
-// indices, a third of those bytes, give files about 40% smaller than that even at level 3,
-// whose quicker matching (no lazy search) keeps the write of a large poster of the default
-// view well within its pass.
+// 6 with a filter chosen per row) on these pictures, at a third of its time. Filtered
+// palette indices are mostly runs of zeros, which deflate's run-length strategy (matches
+// one byte back only) finds at once: on the default view a third of the bytes that level 3
+// gives, in no more time; on noisy RGB rows it would give half as much again.
 constexpr int kRgbLevel = 4;
-constexpr int kIndexLevel = 3;
+constexpr int kIndexLevel = 1;
 // Large enough that a band's flush and its missing dictionary cost little (deflate's
 // window is 32 KiB), small enough that a poster of a few thousand rows has bands for
 // every core, and that the bands in flight fit a budget.
@@ -41,11 +41,38 @@ std::int32_t BandLayout::Rows(std::int32_t band) const {
   return std::min(bandRows, height - FirstRow(band));
 }
 
-BandEncoder::BandEncoder(const BandLayout& layout, const Palette* palette)
-    : layout_(layout), palette_(palette) {
+void PixelBytesOf(std::span<const std::uint32_t> colours, const Palette* palette, std::uint8_t* out) {
+  // Plain loops over pointers that alias nothing.
+  const std::uint32_t* __restrict pixels = colours.data();
+  std::uint8_t* __restrict bytes = out;
+  const std::size_t width = colours.size();
+  if (width == 0) return;
+  if (palette) {
+    // Each colour looked up once a run of one colour.
+    std::uint32_t last = pixels[0];
+    std::uint8_t lastIndex = palette->IndexOf(last);
+    for (std::size_t x = 0; x < width; ++x) {
+      if (pixels[x] != last) {
+        last = pixels[x];
+        lastIndex = palette->IndexOf(last);
+      }
+      bytes[x] = lastIndex;
+    }
+    return;
+  }
+  for (std::size_t x = 0; x < width; ++x) {
+    const std::uint32_t colour = pixels[x];
+    bytes[3 * x] = static_cast<std::uint8_t>(colour);
+    bytes[3 * x + 1] = static_cast<std::uint8_t>(colour >> 8);
+    bytes[3 * x + 2] = static_cast<std::uint8_t>(colour >> 16);
+  }
+}
+
+BandEncoder::BandEncoder(const BandLayout& layout) : layout_(layout) {
   // Raw deflate (negative window bits): the zlib header and checksum are written once for
   // the whole stream.
-  if (deflateInit2(&zlib_, layout.level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+  const int strategy = layout.indexed ? Z_RLE : Z_DEFAULT_STRATEGY;
+  if (deflateInit2(&zlib_, layout.level, Z_DEFLATED, -15, 8, strategy) != Z_OK) {
     throw std::runtime_error("zlib: deflateInit2 failed");
   }
 }
@@ -54,56 +81,35 @@ BandEncoder::~BandEncoder() { deflateEnd(&zlib_); }
 
 std::size_t BandEncoder::ScratchBytes(const BandLayout& layout) {
   const std::size_t band = static_cast<std::size_t>(layout.bandRows) * layout.rowBytes;
-  // The filtered rows, about as much again for the deflated bytes, two rows of pixel
-  // bytes, and deflate's own state at memory level 8 (about 256 KiB and its window).
-  return 2 * band + 2 * layout.rowBytes + (std::size_t{384} << 10);
+  // The filtered rows, about as much again for the deflated bytes, and deflate's own
+  // state at memory level 8 (about 256 KiB and its window).
+  return 2 * band + (std::size_t{384} << 10);
 }
 
-void BandEncoder::Encode(std::int32_t index, std::span<const std::uint32_t> colours, Band& out) {
+void BandEncoder::Encode(std::int32_t index, std::span<const std::uint8_t> pixels, Band& out) {
   const std::int32_t rows = layout_.Rows(index);
-  const auto width = static_cast<std::size_t>(layout_.width);
-  const std::size_t pixelBytes = palette_ ? 1 : 3;
-  const std::size_t rowPixelBytes = pixelBytes * width;
+  const std::size_t pixelBytes = layout_.PixelBytes();
+  const std::size_t rowPixelBytes = layout_.RowPixelBytes();
   filtered_.resize(static_cast<std::size_t>(rows) * layout_.rowBytes);
-  row_.resize(rowPixelBytes);
-  above_.resize(rowPixelBytes);
   for (std::int32_t r = 0; r < rows; ++r) {
-    const std::uint32_t* pixels = colours.data() + static_cast<std::size_t>(r) * width;
-    if (palette_) {
-      // Each colour looked up once a run of one colour.
-      std::uint32_t last = 0;
-      std::uint8_t lastIndex = 0;
-      for (std::size_t x = 0; x < width; ++x) {
-        if (x == 0 || pixels[x] != last) {
-          last = pixels[x];
-          lastIndex = palette_->IndexOf(last);
-        }
-        row_[x] = lastIndex;
-      }
-    } else {
-      for (std::size_t x = 0; x < width; ++x) {
-        const std::uint32_t colour = pixels[x];
-        row_[3 * x] = static_cast<std::uint8_t>(colour);
-        row_[3 * x + 1] = static_cast<std::uint8_t>(colour >> 8);
-        row_[3 * x + 2] = static_cast<std::uint8_t>(colour >> 16);
-      }
-    }
-    std::uint8_t* target = filtered_.data() + static_cast<std::size_t>(r) * layout_.rowBytes;
-    std::uint8_t* bytes = target + 1;
+    // Plain loops over pointers that alias nothing, which the compiler vectorises.
+    const std::uint8_t* __restrict row = pixels.data() + static_cast<std::size_t>(r) * rowPixelBytes;
+    std::uint8_t* __restrict target = filtered_.data() + static_cast<std::size_t>(r) * layout_.rowBytes;
+    std::uint8_t* __restrict bytes = target + 1;
     if (r == 0) {
       // Sub: the first pixel's bytes as they are, every other less the pixel on its left.
       target[0] = kFilterSub;
-      std::memcpy(bytes, row_.data(), std::min(pixelBytes, rowPixelBytes));
+      for (std::size_t i = 0; i < pixelBytes && i < rowPixelBytes; ++i) bytes[i] = row[i];
       for (std::size_t i = pixelBytes; i < rowPixelBytes; ++i) {
-        bytes[i] = static_cast<std::uint8_t>(row_[i] - row_[i - pixelBytes]);
+        bytes[i] = static_cast<std::uint8_t>(row[i] - row[i - pixelBytes]);
       }
     } else {
+      const std::uint8_t* __restrict above = row - rowPixelBytes;
       target[0] = kFilterUp;
       for (std::size_t i = 0; i < rowPixelBytes; ++i) {
-        bytes[i] = static_cast<std::uint8_t>(row_[i] - above_[i]);
+        bytes[i] = static_cast<std::uint8_t>(row[i] - above[i]);
       }
     }
-    std::swap(row_, above_);
   }
 
   out.length = filtered_.size();

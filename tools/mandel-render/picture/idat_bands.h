@@ -38,7 +38,14 @@ struct BandLayout {
   std::int32_t Band(std::int32_t row) const { return row / bandRows; }
   std::int32_t FirstRow(std::int32_t band) const { return band * bandRows; }
   std::int32_t Rows(std::int32_t band) const;  // the last band may be shorter
+  std::size_t PixelBytes() const { return indexed ? 1 : 3; }
+  std::size_t RowPixelBytes() const { return rowBytes - 1; }  // a row before filtering
 };
+
+// A row's colour values (`width` of them) as the bytes of its pixels: indices into
+// `palette`, or where it is nullptr red, green and blue. Throws std::logic_error for a
+// colour outside the palette.
+void PixelBytesOf(std::span<const std::uint32_t> colours, const Palette* palette, std::uint8_t* out);
 
 // One band's part of the stream.
 struct Band {
@@ -51,24 +58,22 @@ struct Band {
 // from the system every time, zeroed, and cost more than filtering the rows.
 class BandEncoder {
  public:
-  BandEncoder(const BandLayout& layout, const Palette* palette);
+  explicit BandEncoder(const BandLayout& layout);
   ~BandEncoder();
   BandEncoder(const BandEncoder&) = delete;
   BandEncoder& operator=(const BandEncoder&) = delete;
 
-  // Band `index` of the picture from its rows' colour values (Rows(index) rows of `width`
-  // each, from the top), into `out`. Throws std::logic_error for a colour outside the
-  // palette, std::runtime_error should zlib fail, std::bad_alloc.
-  void Encode(std::int32_t index, std::span<const std::uint32_t> colours, Band& out);
+  // Band `index` of the picture from its rows' pixel bytes (Rows(index) rows of
+  // RowPixelBytes() each, from the top, as PixelBytesOf forms them), into `out`. Throws
+  // std::runtime_error should zlib fail, std::bad_alloc.
+  void Encode(std::int32_t index, std::span<const std::uint8_t> pixels, Band& out);
   // The bytes this encoder holds at most, for a budget of the threads that encode.
   static std::size_t ScratchBytes(const BandLayout& layout);
 
  private:
   const BandLayout layout_;
-  const Palette* palette_;  // nullptr: RGB
   std::vector<std::uint8_t> filtered_;
   std::vector<std::uint8_t> deflated_;
-  std::vector<std::uint8_t> above_, row_;  // a row's pixel bytes before filtering
   z_stream zlib_{};
 };
 

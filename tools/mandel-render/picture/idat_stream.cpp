@@ -32,7 +32,7 @@ IdatStream::IdatStream(const BandLayout& layout, const Palette* palette, unsigne
       {std::max(threads, 1u), fit, static_cast<std::size_t>(layout.bands)}));
   inFlightBound_ = budget.deflateBytes / 2;
   if (deflaters <= 1) {
-    ownEncoder_.emplace(layout_, palette_);
+    ownEncoder_.emplace(layout_);
     return;
   }
   try {
@@ -60,26 +60,66 @@ void IdatStream::ThrowIfFailed() {
   if (writeError_ != 0) FailToWrite(file_.Path(), writeError_);
 }
 
-void IdatStream::PutRow(std::int32_t y, std::span<const std::uint32_t> colours) {
-  if (given_[static_cast<std::size_t>(y)]) return;
+std::uint8_t* IdatStream::Place(std::int32_t y) {
+  if (given_[static_cast<std::size_t>(y)]) return nullptr;
   given_[static_cast<std::size_t>(y)] = true;
   const std::int32_t band = layout_.Band(y);
   Assembly& assembly = assembling_[band];
-  const auto width = static_cast<std::size_t>(layout_.width);
-  if (assembly.colours.empty()) {
-    assembly.colours.resize(static_cast<std::size_t>(layout_.Rows(band)) * width);
-  }
-  std::memcpy(assembly.colours.data() + static_cast<std::size_t>(y - layout_.FirstRow(band)) * width,
-              colours.data(), width * sizeof(std::uint32_t));
+  if (assembly.pixels.empty()) assembly.pixels = BandBuffer(band);
+  return assembly.pixels.data() + static_cast<std::size_t>(y - layout_.FirstRow(band)) * layout_.RowPixelBytes();
+}
+
+void IdatStream::Placed(std::int32_t y) {
+  const std::int32_t band = layout_.Band(y);
+  Assembly& assembly = assembling_[band];
   if (++assembly.rows < layout_.Rows(band)) return;
-  std::vector<std::uint32_t> complete = std::move(assembly.colours);
+  std::vector<std::uint8_t> complete = std::move(assembly.pixels);
   assembling_.erase(band);
   Submit(band, std::move(complete));
 }
 
-void IdatStream::Submit(std::int32_t band, std::vector<std::uint32_t> colours) {
+void IdatStream::PutRow(std::int32_t y, std::span<const std::uint32_t> colours) {
+  // Formed here, on the thread that commits the pass's rows, rather than by the deflate
+  // threads: a quarter of the bytes of the colours (for palette indices) to keep and to
+  // bring into memory.
+  if (std::uint8_t* place = Place(y)) {
+    PixelBytesOf(colours, palette_, place);
+    Placed(y);
+  }
+}
+
+void IdatStream::PutRows(std::int32_t y, std::int32_t mirror, std::span<const std::uint32_t> colours) {
+  std::uint8_t* first = Place(y);
+  std::uint8_t* second = mirror != y ? Place(mirror) : nullptr;
+  if (first) PixelBytesOf(colours, palette_, first);
+  if (second && first) {
+    std::memcpy(second, first, layout_.RowPixelBytes());
+  } else if (second) {
+    PixelBytesOf(colours, palette_, second);
+  }
+  // Only now, since a complete band's buffer moves on.
+  if (first) Placed(y);
+  if (second) Placed(mirror);
+}
+
+std::vector<std::uint8_t> IdatStream::BandBuffer(std::int32_t band) {
+  const std::size_t size = static_cast<std::size_t>(layout_.Rows(band)) * layout_.RowPixelBytes();
+  std::vector<std::uint8_t> buffer;
+  {
+    const std::lock_guard lock(mutex_);
+    if (!spare_.empty()) {
+      buffer = std::move(spare_.back());
+      spare_.pop_back();
+    }
+  }
+  // Only the last band is shorter, so a spare buffer has the room already.
+  buffer.resize(size);
+  return buffer;
+}
+
+void IdatStream::Submit(std::int32_t band, std::vector<std::uint8_t> pixels) {
   submitted_[static_cast<std::size_t>(band)] = true;
-  Job job{band, std::move(colours)};
+  Job job{band, std::move(pixels)};
   if (ownEncoder_) {
     {
       const std::lock_guard lock(mutex_);
@@ -87,10 +127,11 @@ void IdatStream::Submit(std::int32_t band, std::vector<std::uint32_t> colours) {
     }
     Encode(job, *ownEncoder_);
     const std::lock_guard lock(mutex_);
+    spare_.push_back(std::move(job.pixels));
     ThrowIfFailed();
     return;
   }
-  const std::size_t bytes = job.colours.size() * sizeof(std::uint32_t);
+  const std::size_t bytes = job.pixels.size();
   std::unique_lock lock(mutex_);
   room_.wait(lock, [&] {
     return failure_ || writeError_ != 0 || inFlight_ == 0 || inFlight_ + bytes <= inFlightBound_;
@@ -110,18 +151,18 @@ void IdatStream::Work() {
     if (stopped_) return;
     Job job = std::move(queue_.front());
     queue_.pop_front();
-    const std::size_t bytes = job.colours.size() * sizeof(std::uint32_t);
+    const std::size_t bytes = job.pixels.size();
     lock.unlock();
     try {
-      if (!encoder) encoder.emplace(layout_, palette_);
+      if (!encoder) encoder.emplace(layout_);
       Encode(job, *encoder);
     } catch (...) {
       const std::lock_guard failed(mutex_);
       if (!failure_) failure_ = std::current_exception();
       written_.notify_all();
     }
-    job.colours = {};
     lock.lock();
+    spare_.push_back(std::move(job.pixels));
     inFlight_ -= bytes;
     room_.notify_one();
   }
@@ -129,7 +170,7 @@ void IdatStream::Work() {
 
 void IdatStream::Encode(Job& job, BandEncoder& encoder) {
   Band band;
-  encoder.Encode(job.band, job.colours, band);
+  encoder.Encode(job.band, job.pixels, band);
   std::unique_lock lock(mutex_);
   // The band whose turn it is goes straight to the file, never through the waiting file.
   waiting_.Put(job.band, std::move(band), job.band == nextToWrite_);
@@ -163,26 +204,30 @@ void IdatStream::Encode(Job& job, BandEncoder& encoder) {
 }
 
 void IdatStream::Finish() {
-  for (auto& [band, assembly] : assembling_) {
-    // A pass that stopped at a fault: the rows it never painted are white.
-    const auto width = static_cast<std::size_t>(layout_.width);
+  // A pass that stopped at a fault: the rows it never painted are white.
+  const std::vector<std::uint32_t> whiteColours(static_cast<std::size_t>(layout_.width), mandel::White);
+  std::vector<std::uint8_t> white(layout_.RowPixelBytes());
+  PixelBytesOf(whiteColours, palette_, white.data());
+  const auto whiten = [&](std::int32_t band, std::vector<std::uint8_t>& pixels) {
     for (std::int32_t r = 0; r < layout_.Rows(band); ++r) {
       if (given_[static_cast<std::size_t>(layout_.FirstRow(band) + r)]) continue;
-      std::fill_n(assembly.colours.begin() + static_cast<std::ptrdiff_t>(r * width), width, mandel::White);
+      std::copy(white.begin(), white.end(),
+                pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(r) * white.size()));
     }
-  }
+  };
   std::vector<std::int32_t> partial;
   for (const auto& entry : assembling_) partial.push_back(entry.first);
   for (const std::int32_t band : partial) {
-    std::vector<std::uint32_t> colours = std::move(assembling_[band].colours);
+    std::vector<std::uint8_t> pixels = std::move(assembling_[band].pixels);
     assembling_.erase(band);
-    Submit(band, std::move(colours));
+    whiten(band, pixels);
+    Submit(band, std::move(pixels));
   }
   for (std::int32_t band = 0; band < layout_.bands; ++band) {
     if (submitted_[static_cast<std::size_t>(band)]) continue;
-    Submit(band, std::vector<std::uint32_t>(
-                     static_cast<std::size_t>(layout_.Rows(band)) * static_cast<std::size_t>(layout_.width),
-                     mandel::White));
+    std::vector<std::uint8_t> pixels = BandBuffer(band);
+    whiten(band, pixels);
+    Submit(band, std::move(pixels));
   }
   std::unique_lock lock(mutex_);
   written_.wait(lock, [this] {

@@ -26,7 +26,7 @@
 struct StreamBudget {
   // Deflated bands waiting for their place, held in memory; the rest wait in a file.
   std::size_t waitingBytes = std::size_t{160} << 20;
-  // The colours of complete bands queued for deflating or being deflated, and the deflate
+  // The pixels of complete bands queued for deflating or being deflated, and the deflate
   // threads' buffers.
   std::size_t deflateBytes = std::size_t{96} << 20;
 };
@@ -50,6 +50,9 @@ class IdatStream {
   // Throws PictureFileError once a write has failed, std::logic_error for a colour outside
   // the palette (also for one of an earlier row), and what the deflating threw.
   void PutRow(std::int32_t y, std::span<const std::uint32_t> colours);
+  // Rows y and `mirror` with the same colours (their pixel bytes formed once), as
+  // PutRow(y), then PutRow(mirror).
+  void PutRows(std::int32_t y, std::int32_t mirror, std::span<const std::uint32_t> colours);
   // The rows not given are white; returns once every band is written. Throws as PutRow.
   void Finish();
 
@@ -58,9 +61,15 @@ class IdatStream {
  private:
   struct Job {
     std::int32_t band;
-    std::vector<std::uint32_t> colours;
+    std::vector<std::uint8_t> pixels;  // its rows' pixel bytes (PixelBytesOf)
   };
-  void Submit(std::int32_t band, std::vector<std::uint32_t> colours);
+  // Where row y's pixel bytes go, nullptr for a row given already; then Placed(y) once
+  // they are there.
+  std::uint8_t* Place(std::int32_t y);
+  void Placed(std::int32_t y);
+  void Submit(std::int32_t band, std::vector<std::uint8_t> pixels);
+  // A buffer for the pixel bytes of `band`, of its size, its contents left as they were.
+  std::vector<std::uint8_t> BandBuffer(std::int32_t band);
   void Work();
   // Encodes a band and writes every band whose turn has come; called without the lock.
   void Encode(Job& job, BandEncoder& encoder);
@@ -77,7 +86,7 @@ class IdatStream {
   std::vector<bool> given_;      // per row
   std::vector<bool> submitted_;  // per band
   struct Assembly {
-    std::vector<std::uint32_t> colours;
+    std::vector<std::uint8_t> pixels;
     std::int32_t rows = 0;
   };
   std::unordered_map<std::int32_t, Assembly> assembling_;  // bands partly given
@@ -88,7 +97,10 @@ class IdatStream {
   std::condition_variable room_;     // PutRow waits here for room in the budget
   std::condition_variable written_;  // Finish waits here for the last band
   std::deque<Job> queue_;
-  std::size_t inFlight_ = 0;  // bytes of colours queued or being deflated
+  // Buffers of bands already deflated, for the next bands: fresh ones would come from the
+  // system zeroed, page by page, on the thread that commits the pass's rows.
+  std::vector<std::vector<std::uint8_t>> spare_;
+  std::size_t inFlight_ = 0;  // bytes of pixels queued or being deflated
   BandStore waiting_;
   std::int32_t nextToWrite_ = 0;
   bool writing_ = false;  // a thread is writing bands whose turn has come

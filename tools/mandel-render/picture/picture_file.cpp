@@ -94,6 +94,19 @@ void PictureWriter::PutRow(std::int32_t y, std::span<const std::uint32_t> colour
   }
 }
 
+void PictureWriter::PutRows(std::int32_t y, std::int32_t mirror,
+                            std::span<const std::uint32_t> colours) {
+  if (!idat_ || mirror < 0 || mirror >= height_) {
+    PutRow(y, colours);
+    PutRow(mirror, colours);
+    return;
+  }
+  if (y < 0 || y >= height_ || colours.size() != static_cast<std::size_t>(width_)) {
+    throw std::invalid_argument("a row outside the picture, or not as wide as it");
+  }
+  idat_->PutRows(y, mirror, colours);
+}
+
 void PictureWriter::PutPpmRow(std::int32_t y, std::span<const std::uint32_t> colours) {
   if (ppmGiven_[static_cast<std::size_t>(y)]) return;
   ppmGiven_[static_cast<std::size_t>(y)] = true;

@@ -49,6 +49,8 @@ class PictureWriter {
   // wide), in any order; a row given again is passed over. Called from one thread at a
   // time. Throws std::invalid_argument for a row outside the picture or of another width.
   void PutRow(std::int32_t y, std::span<const std::uint32_t> colours);
+  // Rows y and `mirror` (y itself on the axis), both with these colours, as two PutRow.
+  void PutRows(std::int32_t y, std::int32_t mirror, std::span<const std::uint32_t> colours);
   // Completes the file, the rows not given white. A `fault` that the view did not hold
   // already is recorded in a PNG's view chunk: the chunk stands before the pixels, so the
   // file is written a second time, its pixels copied from the first.

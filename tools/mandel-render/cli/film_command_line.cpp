@@ -135,8 +135,10 @@ std::optional<int> ReadFilmCommandLine(int argc, char** argv, FilmOptions& optio
   AddOption(app, "--fps", "F", "frames per second of the video (default 30)", [&](const std::string& v) {
     options.fps = ReadPositive("--fps", v, 1000);
   });
-  AddInteger(app, "--threads", "T", "worker threads; 0, the default, is one per core", 0,
-             kMaxThreads, threads);
+  AddInteger(app, "--threads", "T",
+             "worker threads; 0, the default, is one per CPU the process may use (its\n"
+             "affinity mask, lowered by a cgroup v2 CPU quota)",
+             0, kMaxThreads, threads);
   AddOption(app, "-o,--output", "FOLDER", "the folder of the frames, made if missing",
             [&](const std::string& v) { options.folder = v; })
       ->required();

@@ -57,8 +57,10 @@ std::optional<int> ReadCommandLine(int argc, char** argv, PosterOptions& options
               options.format = *format;
             });
   std::optional<unsigned> threads;
-  AddInteger(app, "--threads", "T", "worker threads; 0, the default, is one per core", 0,
-             kMaxThreads, threads);
+  AddInteger(app, "--threads", "T",
+             "worker threads; 0, the default, is one per CPU the process may use (its\n"
+             "affinity mask, lowered by a cgroup v2 CPU quota)",
+             0, kMaxThreads, threads);
   AddOption(app, "--pass", "PASS",
             "shipped (default) or reference: the straight single-thread pass with the plain\n"
             "kernel, the yardstick for timings (ignores --threads); the picture is the same",

@@ -24,7 +24,8 @@ constexpr std::uint8_t kFilterUp = 2;
 
 }  // namespace
 
-BandLayout BandLayout::Of(std::int32_t width, std::int32_t height, bool indexed) {
+BandLayout BandLayout::Of(std::int32_t width, std::int32_t height, bool indexed,
+                          std::optional<std::int32_t> axis) {
   BandLayout layout;
   layout.width = width;
   layout.height = height;
@@ -33,11 +34,34 @@ BandLayout BandLayout::Of(std::int32_t width, std::int32_t height, bool indexed)
   layout.rowBytes = 1 + (indexed ? 1 : 3) * static_cast<std::size_t>(width);
   layout.bandRows = static_cast<std::int32_t>(
       std::clamp<std::size_t>(kBandBytes / layout.rowBytes, 1, static_cast<std::size_t>(height)));
-  layout.bands = (height + layout.bandRows - 1) / layout.bandRows;
+  const auto bandsOf = [&layout](std::int32_t rows) { return (rows + layout.bandRows - 1) / layout.bandRows; };
+  if (axis && *axis > 0 && *axis < height - 1) {
+    layout.axis = *axis;
+    layout.upperBands = bandsOf(*axis);
+    layout.bands = layout.upperBands + 1 + bandsOf(height - *axis - 1);
+  } else {
+    layout.bands = bandsOf(height);
+  }
   return layout;
 }
 
+std::int32_t BandLayout::Band(std::int32_t row) const {
+  if (axis < 0) return row / bandRows;
+  if (row < axis) return upperBands - 1 - (axis - 1 - row) / bandRows;
+  if (row == axis) return upperBands;
+  return upperBands + 1 + (row - axis - 1) / bandRows;
+}
+
+std::int32_t BandLayout::FirstRow(std::int32_t band) const {
+  if (axis < 0) return band * bandRows;
+  if (band < upperBands) return std::max(0, axis - (upperBands - band) * bandRows);
+  if (band == upperBands) return axis;
+  return axis + 1 + (band - upperBands - 1) * bandRows;
+}
+
 std::int32_t BandLayout::Rows(std::int32_t band) const {
+  if (axis >= 0 && band < upperBands) return axis - (upperBands - 1 - band) * bandRows - FirstRow(band);
+  if (axis >= 0 && band == upperBands) return 1;
   return std::min(bandRows, height - FirstRow(band));
 }
 

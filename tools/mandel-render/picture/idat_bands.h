@@ -19,11 +19,16 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "palette.h"
 
+// Where the real axis crosses the picture, the bands lie mirrored about its row: the axis
+// row is a band of its own, and the bands above it are the mirror images of those below,
+// so that the rows the pass computes for a band paint, by the mirror, exactly one other
+// band (MirrorBand). Elsewhere they are laid from the top.
 struct BandLayout {
   std::int32_t width = 0;   // pixels a row
   std::int32_t height = 0;  // rows
@@ -32,12 +37,20 @@ struct BandLayout {
   std::size_t rowBytes = 0; // a filtered row: the filter byte and the pixels' bytes
   std::int32_t bandRows = 0;
   std::int32_t bands = 0;
+  std::int32_t axis = -1;       // the row the bands are mirrored about, or -1
+  std::int32_t upperBands = 0;  // bands above the axis row
 
-  // A picture of width x height pixels (both at least 1) of indices or RGB.
-  static BandLayout Of(std::int32_t width, std::int32_t height, bool indexed);
-  std::int32_t Band(std::int32_t row) const { return row / bandRows; }
-  std::int32_t FirstRow(std::int32_t band) const { return band * bandRows; }
-  std::int32_t Rows(std::int32_t band) const;  // the last band may be shorter
+  // A picture of width x height pixels (both at least 1) of indices or RGB; `axis` the
+  // row of the real axis where it lies inside the picture, not on its first or last row
+  // (there the pass paints no mirror row but the row itself), else nullopt.
+  static BandLayout Of(std::int32_t width, std::int32_t height, bool indexed,
+                       std::optional<std::int32_t> axis = std::nullopt);
+  std::int32_t Band(std::int32_t row) const;
+  std::int32_t FirstRow(std::int32_t band) const;
+  std::int32_t Rows(std::int32_t band) const;
+  // The band that the mirror rows of `band`'s rows fall in (the band itself for the axis
+  // row's), or -1 where there is no axis; the mirror rows may lie partly outside.
+  std::int32_t MirrorBand(std::int32_t band) const { return axis < 0 ? -1 : 2 * upperBands - band; }
   std::size_t PixelBytes() const { return indexed ? 1 : 3; }
   std::size_t RowPixelBytes() const { return rowBytes - 1; }  // a row before filtering
 };

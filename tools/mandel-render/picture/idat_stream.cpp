@@ -7,6 +7,8 @@
 #include "fractal.h"
 #include "png_write.h"
 
+#include <algorithm>
+
 namespace {
 
 std::string FolderOf(const std::string& path) {
@@ -17,14 +19,24 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
+bool IdatChunks::Write(std::int32_t index, const Band& band) {
+  adler_ = adler32_combine(adler_, band.adler, static_cast<z_off_t>(band.length));
+  const std::array<std::uint8_t, 2> header = ZlibHeader(layout_.level);
+  return WriteIdat(file_.File(), band.bytes,
+                   index == 0 ? std::span<const std::uint8_t>(header) : std::span<const std::uint8_t>(),
+                   index + 1 == layout_.bands, adler_);
+}
+
 IdatStream::IdatStream(const BandLayout& layout, const Palette* palette, unsigned threads,
-                       const StreamBudget& budget, SafeFile& file)
+                       const StreamBudget& budget, BandSink& sink, std::vector<bool> owned)
     : layout_(layout),
       palette_(palette),
-      file_(file),
+      sink_(sink),
+      owned_(owned.empty() ? std::vector<bool>(static_cast<std::size_t>(layout.bands), true) : std::move(owned)),
       given_(static_cast<std::size_t>(layout.height), false),
       submitted_(static_cast<std::size_t>(layout.bands), false),
-      waiting_(budget.waitingBytes, FolderOf(file.Path()), file.Path()) {
+      waiting_(budget.waitingBytes, FolderOf(sink.Path()), sink.Path()) {
+  ownedBands_ = static_cast<std::int32_t>(std::count(owned_.begin(), owned_.end(), true));
   // Half the budget for the deflate threads' buffers, half for the bands they are given.
   const std::size_t scratch = BandEncoder::ScratchBytes(layout);
   const std::size_t fit = std::max<std::size_t>(1, budget.deflateBytes / 2 / scratch);
@@ -57,7 +69,7 @@ void IdatStream::Stop() {
 
 void IdatStream::ThrowIfFailed() {
   if (failure_) std::rethrow_exception(failure_);
-  if (writeError_ != 0) FailToWrite(file_.Path(), writeError_);
+  if (writeError_ != 0) FailToWrite(sink_.Path(), writeError_);
 }
 
 std::uint8_t* IdatStream::Place(std::int32_t y) {
@@ -172,6 +184,21 @@ void IdatStream::Encode(Job& job, BandEncoder& encoder) {
   Band band;
   encoder.Encode(job.band, job.pixels, band);
   std::unique_lock lock(mutex_);
+  if (!sink_.InOrder()) {
+    // One write at a time, in the order the bands are done.
+    while (writing_) written_.wait(lock);
+    writing_ = true;
+    lock.unlock();
+    errno = 0;
+    const int error = sink_.Write(job.band, band) ? 0 : (errno != 0 ? errno : EIO);
+    lock.lock();
+    if (error != 0) writeError_ = error;
+    ++bandsWritten_;
+    writing_ = false;
+    written_.notify_all();
+    room_.notify_all();
+    return;
+  }
   // The band whose turn it is goes straight to the file, never through the waiting file.
   waiting_.Put(job.band, std::move(band), job.band == nextToWrite_);
   if (writing_) return;
@@ -184,22 +211,16 @@ void IdatStream::Encode(Job& job, BandEncoder& encoder) {
       writing_ = false;
       throw;
     }
-    const std::int32_t index = nextToWrite_;
-    adler_ = adler32_combine(adler_, next.adler, static_cast<z_off_t>(next.length));
-    const uLong adler = adler_;
     lock.unlock();
-    const std::array<std::uint8_t, 2> header = ZlibHeader(layout_.level);
     errno = 0;
-    const bool ok = WriteIdat(file_.File(), next.bytes,
-                              index == 0 ? std::span<const std::uint8_t>(header) : std::span<const std::uint8_t>(),
-                              index + 1 == layout_.bands, adler);
-    const int error = ok ? 0 : (errno != 0 ? errno : EIO);
+    const int error = sink_.Write(nextToWrite_, next) ? 0 : (errno != 0 ? errno : EIO);
     lock.lock();
     if (error != 0) writeError_ = error;
     ++nextToWrite_;
+    ++bandsWritten_;
   }
   writing_ = false;
-  if (nextToWrite_ == layout_.bands || writeError_ != 0) written_.notify_all();
+  written_.notify_all();
   room_.notify_all();
 }
 
@@ -224,14 +245,14 @@ void IdatStream::Finish() {
     Submit(band, std::move(pixels));
   }
   for (std::int32_t band = 0; band < layout_.bands; ++band) {
-    if (submitted_[static_cast<std::size_t>(band)]) continue;
+    if (submitted_[static_cast<std::size_t>(band)] || !owned_[static_cast<std::size_t>(band)]) continue;
     std::vector<std::uint8_t> pixels = BandBuffer(band);
     whiten(band, pixels);
     Submit(band, std::move(pixels));
   }
   std::unique_lock lock(mutex_);
   written_.wait(lock, [this] {
-    return nextToWrite_ == layout_.bands || failure_ || writeError_ != 0;
+    return (bandsWritten_ == ownedBands_ && !writing_) || failure_ || writeError_ != 0;
   });
   ThrowIfFailed();
 }

@@ -31,29 +31,62 @@ struct StreamBudget {
   std::size_t deflateBytes = std::size_t{96} << 20;
 };
 
+// Where the deflated bands go.
+class BandSink {
+ public:
+  virtual ~BandSink() = default;
+  // The file they go to, for messages and for the folder of bands that wait.
+  virtual const std::string& Path() const = 0;
+  // Whether bands must come in the file's order (0, 1, ...), all of them, each once;
+  // else they come in any order.
+  virtual bool InOrder() const = 0;
+  // Writes band `index`; false when a write fails (errno tells). Called on one thread at a
+  // time.
+  virtual bool Write(std::int32_t index, const Band& band) = 0;
+};
+
+// The bands as a PNG's IDAT chunks, appended to `file`: the zlib header before the first,
+// the Adler-32 of them all after the last.
+class IdatChunks : public BandSink {
+ public:
+  IdatChunks(const BandLayout& layout, SafeFile& file) : layout_(layout), file_(file) {}
+  const std::string& Path() const override { return file_.Path(); }
+  bool InOrder() const override { return true; }
+  bool Write(std::int32_t index, const Band& band) override;
+
+ private:
+  const BandLayout layout_;
+  SafeFile& file_;
+  uLong adler_ = 1;  // of every band written so far
+};
+
 class IdatStream {
  public:
-  // The IDAT chunks of a picture of `layout`, of indices into `palette` (nullptr: RGB,
-  // else it outlives the stream), appended to `file` (nothing else is written to it until
-  // Finish returns). `threads` deflate (1: on the calling thread, in PutRow and Finish),
-  // fewer where the budget allows no more; the bytes are the same whatever their number.
+  // The bands of a picture of `layout`, of indices into `palette` (nullptr: RGB, else it
+  // outlives the stream), into `sink` (which outlives it; nothing else is written to its
+  // file until Finish returns): all of them, or those that `owned` marks (a sink that
+  // takes bands in any order). `threads` deflate (1: on the calling thread, in PutRow and
+  // Finish), fewer where the budget allows no more; the bytes are the same whatever their
+  // number.
   IdatStream(const BandLayout& layout, const Palette* palette, unsigned threads,
-             const StreamBudget& budget, SafeFile& file);
+             const StreamBudget& budget, BandSink& sink, std::vector<bool> owned = {});
   // Stops the threads; what was not written by Finish is never written.
   ~IdatStream();
   IdatStream(const IdatStream&) = delete;
   IdatStream& operator=(const IdatStream&) = delete;
 
   // Row `y` of the picture, its `width` colour values from the left, each a colour of the
-  // palette. Rows come in any order; a row given again is passed over (the render pass
-  // paints its axis row twice, with the same colours). Called from one thread at a time.
+  // palette, in a band the stream owns. Rows come in any order; a row given again is passed
+  // over (the render pass paints its axis row twice, with the same colours). Called from
+  // one thread at a time.
   // Throws PictureFileError once a write has failed, std::logic_error for a colour outside
   // the palette (also for one of an earlier row), and what the deflating threw.
   void PutRow(std::int32_t y, std::span<const std::uint32_t> colours);
   // Rows y and `mirror` with the same colours (their pixel bytes formed once), as
   // PutRow(y), then PutRow(mirror).
   void PutRows(std::int32_t y, std::int32_t mirror, std::span<const std::uint32_t> colours);
-  // The rows not given are white; returns once every band is written. Throws as PutRow.
+  // The rows not given are white; returns once every band it owns is written. Throws as
+  // PutRow.
   void Finish();
 
   std::uint64_t SpilledBytes() const;
@@ -73,13 +106,14 @@ class IdatStream {
   void Work();
   // Encodes a band and writes every band whose turn has come; called without the lock.
   void Encode(Job& job, BandEncoder& encoder);
-  void WriteBand(std::int32_t index, const Band& band);
   void ThrowIfFailed();  // with the lock held
   void Stop();
 
   const BandLayout layout_;
   const Palette* const palette_;
-  SafeFile& file_;
+  BandSink& sink_;
+  std::vector<bool> owned_;      // per band
+  std::int32_t ownedBands_ = 0;
   std::size_t inFlightBound_;
 
   // Only the thread of PutRow and Finish.
@@ -102,9 +136,9 @@ class IdatStream {
   std::vector<std::vector<std::uint8_t>> spare_;
   std::size_t inFlight_ = 0;  // bytes of pixels queued or being deflated
   BandStore waiting_;
-  std::int32_t nextToWrite_ = 0;
-  bool writing_ = false;  // a thread is writing bands whose turn has come
-  uLong adler_ = 1;       // of every band written so far
+  std::int32_t nextToWrite_ = 0;  // for a sink in order
+  std::int32_t bandsWritten_ = 0;
+  bool writing_ = false;  // a thread is writing bands
   int writeError_ = 0;
   std::exception_ptr failure_;
   bool stopped_ = false;

@@ -89,8 +89,9 @@ PictureWriter::PictureWriter(const std::string& path, PictureFormat format,
   if (!WritePngHead(file_->File(), width_, height_, palette, text)) file_->Fail(errno ? errno : EIO);
   headBytes_ = std::ftell(file_->File());
   if (threads == 0) threads = mandel::DefaultWorkerCount();
-  idat_ = std::make_unique<IdatStream>(LayoutOf(view.request, palette != nullptr), palette,
-                                       threads, budget, *file_);
+  const BandLayout layout = LayoutOf(view.request, palette != nullptr);
+  chunks_ = std::make_unique<IdatChunks>(layout, *file_);
+  idat_ = std::make_unique<IdatStream>(layout, palette, threads, budget, *chunks_);
 }
 
 PictureWriter::~PictureWriter() = default;

@@ -74,6 +74,7 @@ class PictureWriter {
   std::int32_t width_, height_;
   std::optional<SafeFile> file_;
   std::optional<Palette> palette_;
+  std::unique_ptr<IdatChunks> chunks_;
   std::unique_ptr<IdatStream> idat_;
   long headBytes_ = 0;           // the bytes before the picture data
   std::uint64_t spilled_ = 0;

@@ -15,10 +15,10 @@ TEST(BandLayout, CoversEveryRowOnceAndMirrorsAboutTheAxis) {
     std::int32_t width, height;
     std::optional<std::int32_t> axis;
   };
-  // 3000 pixels of RGB: 116 rows a band.
+  // 3000 pixels of RGB: 14 rows a band.
   const Case kCases[] = {
       {3000, 1000, std::nullopt}, {3000, 1000, 500}, {3000, 1000, 1},    {3000, 1000, 998},
-      {3000, 1000, 117},          {3000, 1000, 0},   {3000, 1000, 999},  {3000, 116, 58},
+      {3000, 1000, 117},          {3000, 1000, 0},   {3000, 1000, 999},  {3000, 14, 7},    
       {3000, 1, std::nullopt},    {3000, 3, 1},      {400000, 50, 20},   {1, 7, 3},
   };
   for (const Case& c : kCases) {

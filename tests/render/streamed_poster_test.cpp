@@ -83,7 +83,7 @@ TEST(StreamedPoster, IsTheSameFileOnAnyThreadsAndTheReferencePassesPixels) {
     mandel::RenderRequest request;
     int colourType;
     // Bands of rows complete out of the file's order: those two are several bands each
-    // (a band is about a megabyte of rows), and their mirror rows come last.
+    // (a band is about 128 KiB of rows), and their mirror rows come last.
     bool outOfOrder = false;
   };
   const Case kCases[] = {

@@ -15,9 +15,10 @@ namespace {
 constexpr int kRgbLevel = 4;
 constexpr int kIndexLevel = 1;
 // Large enough that a band's flush and its missing dictionary cost little (deflate's
-// window is 32 KiB), small enough that a poster of a few thousand rows has bands for
-// every core, and that the bands in flight fit a budget.
-constexpr std::size_t kBandBytes = std::size_t{1} << 20;
+// window is 32 KiB: files about 1% larger than with bands of a megabyte), small enough
+// that a poster of a couple of thousand rows has bands for every core and for several
+// parts (poster_part.h) to share its costly regions evenly.
+constexpr std::size_t kBandBytes = std::size_t{1} << 17;
 
 constexpr std::uint8_t kFilterSub = 1;
 constexpr std::uint8_t kFilterUp = 2;

@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// One part of a poster shared between runs or machines: the deflated bands of the rows it
+// computed, in a file of its own, and the poster they belong to. The bands of a PNG stand
+// alone (idat_bands.h), so the parts of a poster join into the same file, byte for byte,
+// as the poster rendered in one piece (poster_merge.h).
+//
+// A part of N holds the bands of every N-th unit: a band and its mirror band (the rows
+// that the mirror paints from its rows) make one unit, as do the axis row's band alone and,
+// where no axis crosses the picture, each band; units are counted in the file's order
+// from the axis outward, so that every region of the picture is spread over all parts and
+// every count is computed once in all. The split depends on the view and N alone.
+//
+// The file: the text "mandel-render part\n", then little-endian fields: the format (1),
+// K and N, the poster's fingerprint, the length and text of the poster's view chunk; then
+// the bands in the order they were done, each its index, Adler-32, data length, size,
+// CRC-32 and bytes; then the end: the largest count, the pass's first fault in the part
+// (its place in the pass's order, its column and kind), the bands' places, the CRC-32 of
+// the end, where it begins, and "MEND". Written whole or not at all (safe_write.h).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "file_error.h"
+#include "idat_bands.h"
+#include "idat_stream.h"
+#include "pass_fault.h"
+#include "safe_write.h"
+#include "view_chunk.h"
+
+inline constexpr std::int32_t kMaxParts = 10000;
+
+// 16 hex digits naming the poster: FNV-1a over the view chunk's text (which holds the
+// program's version), the same on any machine.
+std::string PosterFingerprint(const std::string& viewText);
+
+// "POSTER.parts", beside the poster, and "POSTER.parts/part-00002-of-00004".
+std::string PartsFolder(const std::string& poster);
+std::string PartPath(const std::string& poster, std::int32_t part, std::int32_t parts);
+
+// Which part of `parts` holds band `band` of `layout`.
+std::int32_t PartOfBand(const BandLayout& layout, std::int32_t band, std::int32_t parts);
+
+// The first fault of a part's pass, where the whole pass would have met it: the row's
+// place in the pass's order (RowPlan) and the column up to which that row was painted.
+struct PartFault {
+  mandel::FaultKind kind{};
+  std::int32_t planIndex = -1;  // -1: before the first pixel
+  std::int32_t column = 0;
+  bool operator==(const PartFault&) const = default;
+};
+// Earlier in the pass's order.
+bool Earlier(const PartFault& a, const PartFault& b);
+
+// A part's file, written as its bands come (a BandSink that takes them in any order).
+class PartWriter : public BandSink {
+ public:
+  PartWriter(const std::string& path, std::int32_t part, std::int32_t parts,
+             const std::string& viewText);
+  const std::string& Path() const override { return file_.Path(); }
+  bool InOrder() const override { return false; }
+  bool Write(std::int32_t index, const Band& band) override;
+  // The end: the part's largest count and first fault; renames the file into place.
+  void Finish(std::uint16_t largest, const std::optional<PartFault>& fault);
+
+ private:
+  SafeFile file_;
+  std::vector<std::pair<std::int32_t, std::uint64_t>> places_;  // band, where its record starts
+  std::uint64_t end_ = 0;                                       // the file's size so far
+};
+
+// A part's file as read back: its head and end checked, its bands' places known.
+struct PartHead {
+  std::string path;
+  std::int32_t part = 0, parts = 0;
+  std::string fingerprint;
+  std::string viewText;
+  std::uint16_t largest = 0;
+  std::optional<PartFault> fault;
+  std::vector<std::pair<std::int32_t, std::uint64_t>> places;  // band, where its record starts
+};
+
+// Reads a part's head and end (not its bands' bytes). Throws PictureFileError naming the
+// file for one that is not a part, is cut short or damaged, or is of another format.
+PartHead ReadPartHead(const std::string& path);
+// Band `index` of the part at `place`, its bytes checked against their CRC-32. Throws
+// PictureFileError for a damaged band.
+Band ReadPartBand(const PartHead& head, std::int32_t index, std::uint64_t place);
+// Whether the part at `path` is complete (every band's bytes read and checked) and of the
+// poster `fingerprint`, part `part` of `parts`.
+bool IsCompletePart(const std::string& path, const std::string& fingerprint, std::int32_t part,
+                    std::int32_t parts);

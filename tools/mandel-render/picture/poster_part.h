@@ -88,7 +88,9 @@ PartHead ReadPartHead(const std::string& path);
 // Band `index` of the part at `place`, its bytes checked against their CRC-32. Throws
 // PictureFileError for a damaged band.
 Band ReadPartBand(const PartHead& head, std::int32_t index, std::uint64_t place);
-// Whether the part at `path` is complete (every band's bytes read and checked) and of the
-// poster `fingerprint`, part `part` of `parts`.
+// The bands that part `part` of `parts` holds, in increasing order.
+std::vector<std::int32_t> BandsOfPart(const BandLayout& layout, std::int32_t part, std::int32_t parts);
+// Whether the part at `path` is complete (every band's bytes read and checked), of the
+// poster `fingerprint`, part `part` of `parts`, with the bands `bands` and no others.
 bool IsCompletePart(const std::string& path, const std::string& fingerprint, std::int32_t part,
-                    std::int32_t parts);
+                    std::int32_t parts, const std::vector<std::int32_t>& bands);

@@ -1,0 +1,212 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "poster_merge.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+
+#include "picture_file.h"
+#include "png_write.h"
+#include "poster_part.h"
+#include "render_pass.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+[[noreturn]] void Refuse(const std::string& what) { throw PictureFileError(what); }
+
+// The parts' files in the folder: every file but the temporary ones of runs still writing.
+std::vector<std::string> PartFiles(const std::string& folder) {
+  std::error_code error;
+  if (!fs::is_directory(folder, error)) Refuse(folder + ": no such folder of parts");
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with('.')) files.push_back(entry.path().string());
+  }
+  if (error) Refuse(folder + ": " + error.message());
+  if (files.empty()) Refuse(folder + ": no parts in it");
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The parts, all of one poster and one split, each once and none missing.
+std::vector<PartHead> CheckedParts(const std::string& folder) {
+  std::vector<PartHead> heads;
+  for (const std::string& file : PartFiles(folder)) heads.push_back(ReadPartHead(file));
+  for (const PartHead& head : heads) {
+    PosterView view;
+    try {
+      view = ParseViewChunk(head.viewText);
+    } catch (const ViewChunkError& error) {
+      Refuse(head.path + ": damaged view: " + error.what());
+    }
+    if (view.version != ProgramVersion()) {
+      Refuse(head.path + ": a part written by mandel-render " + view.version + ", not by this one (" +
+             ProgramVersion() + "): render it again");
+    }
+  }
+  const PartHead& first = heads.front();
+  for (const PartHead& head : heads) {
+    if (head.fingerprint != first.fingerprint) {
+      Refuse(first.path + " and " + head.path + " are parts of two different posters");
+    }
+    if (head.parts != first.parts) {
+      Refuse(first.path + " and " + head.path + " are parts of splits into " +
+             std::to_string(first.parts) + " and " + std::to_string(head.parts));
+    }
+  }
+  std::vector<const PartHead*> byPart(static_cast<std::size_t>(first.parts), nullptr);
+  for (const PartHead& head : heads) {
+    const PartHead*& seen = byPart[static_cast<std::size_t>(head.part)];
+    if (seen) {
+      Refuse(seen->path + " and " + head.path + " both hold part " + std::to_string(head.part) +
+             " of " + std::to_string(head.parts));
+    }
+    seen = &head;
+  }
+  std::string missing;
+  std::int32_t count = 0;
+  for (std::int32_t k = 0; k < first.parts; ++k) {
+    if (byPart[static_cast<std::size_t>(k)]) continue;
+    missing += (count++ == 0 ? "" : ", ") + std::to_string(k);
+  }
+  if (count > 0) {
+    Refuse(folder + ": " + (count == 1 ? "part " : "parts ") + missing + " of " +
+           std::to_string(first.parts) + (count == 1 ? " is" : " are") + " missing");
+  }
+  std::sort(heads.begin(), heads.end(), [](const PartHead& a, const PartHead& b) { return a.part < b.part; });
+  return heads;
+}
+
+// Row `row`'s place in the pass's order: its own, or that of the row it mirrors.
+std::int32_t PlanIndexOf(const mandel::RowPlan& plan, std::int32_t row) {
+  const auto indexOf = [&plan](std::int64_t r) -> std::int64_t {
+    const std::int64_t i = (r - plan.First) * plan.Step;
+    return i >= 0 && i < plan.Count ? i : -1;
+  };
+  std::int64_t index = indexOf(row);
+  if (index < 0) index = indexOf(2 * plan.Axis - row);
+  return static_cast<std::int32_t>(index);
+}
+
+// A band's pixel bytes, from its deflated, filtered rows.
+std::vector<std::uint8_t> PixelsOf(const BandLayout& layout, std::int32_t index, const Band& band) {
+  std::vector<std::uint8_t> filtered(band.length);
+  z_stream z{};
+  if (inflateInit2(&z, -15) != Z_OK) throw std::runtime_error("zlib: inflateInit2 failed");
+  z.next_in = const_cast<Bytef*>(band.bytes.data());
+  z.avail_in = static_cast<uInt>(band.bytes.size());
+  z.next_out = filtered.data();
+  z.avail_out = static_cast<uInt>(filtered.size());
+  const int status = inflate(&z, Z_SYNC_FLUSH);
+  const bool whole = (status == Z_OK || status == Z_STREAM_END) && z.avail_out == 0;
+  inflateEnd(&z);
+  if (!whole) throw std::runtime_error("a band that does not inflate to its length");
+  const std::size_t rowPixelBytes = layout.RowPixelBytes();
+  const std::size_t pixelBytes = layout.PixelBytes();
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(layout.Rows(index)) * rowPixelBytes);
+  for (std::int32_t r = 0; r < layout.Rows(index); ++r) {
+    const std::uint8_t* in = filtered.data() + static_cast<std::size_t>(r) * layout.rowBytes + 1;
+    std::uint8_t* out = pixels.data() + static_cast<std::size_t>(r) * rowPixelBytes;
+    for (std::size_t i = 0; i < rowPixelBytes; ++i) {
+      // The first row of a band is Sub-filtered, the others Up-filtered (idat_bands.h).
+      const std::uint8_t before = r == 0 ? (i >= pixelBytes ? out[i - pixelBytes] : 0) : out[i - rowPixelBytes];
+      out[i] = static_cast<std::uint8_t>(in[i] + before);
+    }
+  }
+  return pixels;
+}
+
+}  // namespace
+
+MergeOutcome MergeParts(const std::string& poster) {
+  const std::string folder = PartsFolder(poster);
+  const std::vector<PartHead> heads = CheckedParts(folder);
+  const PosterView view = ParseViewChunk(heads.front().viewText);
+  const mandel::RenderRequest& request = view.request;
+  const std::optional<Palette> palette = Palette::OfView(request);
+  const BandLayout layout = LayoutOf(request, palette.has_value());
+  const std::int32_t parts = heads.front().parts;
+
+  // Where each band is, and that every part holds its own bands.
+  std::vector<std::pair<const PartHead*, std::uint64_t>> places(static_cast<std::size_t>(layout.bands));
+  for (const PartHead& head : heads) {
+    std::vector<std::int32_t> held;
+    for (const auto& [index, place] : head.places) {
+      if (index < 0 || index >= layout.bands) Refuse(head.path + ": damaged (a band of no such index)");
+      held.push_back(index);
+      places[static_cast<std::size_t>(index)] = {&head, place};
+    }
+    std::sort(held.begin(), held.end());
+    if (held != BandsOfPart(layout, head.part, parts)) {
+      Refuse(head.path + ": damaged (not the bands of part " + std::to_string(head.part) + ")");
+    }
+  }
+
+  MergeOutcome outcome;
+  std::optional<PartFault> earliest;
+  for (const PartHead& head : heads) {
+    outcome.largest = std::max(outcome.largest, head.largest);
+    if (head.fault && (!earliest || Earlier(*head.fault, *earliest))) earliest = head.fault;
+  }
+  std::optional<mandel::RowPlan> plan;
+  if (earliest) {
+    outcome.fault = PassFault{earliest->kind, std::nullopt};
+    if (earliest->planIndex >= 0) {
+      plan = mandel::PlanRows(request.CenterY, request.PixelSize, request.Area.Height);
+      outcome.fault->pixel = PicturePixel{earliest->column, plan->Row(earliest->planIndex)};
+    }
+  }
+  PosterView written = view;
+  written.fault = outcome.fault;
+  const std::string text = outcome.fault ? FormatViewChunk(written) : heads.front().viewText;
+
+  SafeFile file(poster);
+  errno = 0;
+  if (!WritePngHead(file.File(), layout.width, layout.height, palette ? &*palette : nullptr, text)) {
+    file.Fail(errno ? errno : EIO);
+  }
+  IdatChunks chunks(layout, file);
+  std::vector<std::uint8_t> white(layout.RowPixelBytes());
+  {
+    const std::vector<std::uint32_t> colours(static_cast<std::size_t>(layout.width), mandel::White);
+    PixelBytesOf(colours, palette ? &*palette : nullptr, white.data());
+  }
+  BandEncoder encoder(layout);
+  for (std::int32_t index = 0; index < layout.bands; ++index) {
+    const auto& [head, place] = places[static_cast<std::size_t>(index)];
+    Band band = ReadPartBand(*head, index, place);
+    if (plan) {
+      // The rows the pass in one piece never reached, after the earliest fault, are white
+      // (in the faulted part they are already: it stopped there).
+      std::vector<std::int32_t> later;
+      for (std::int32_t r = 0; r < layout.Rows(index); ++r) {
+        if (PlanIndexOf(*plan, layout.FirstRow(index) + r) > earliest->planIndex) later.push_back(r);
+      }
+      if (!later.empty()) {
+        std::vector<std::uint8_t> pixels;
+        try {
+          pixels = PixelsOf(layout, index, band);
+        } catch (const std::runtime_error& error) {
+          Refuse(head->path + ": damaged (band " + std::to_string(index) + ": " + error.what() + ")");
+        }
+        for (const std::int32_t r : later) {
+          std::copy(white.begin(), white.end(), pixels.begin() + static_cast<std::ptrdiff_t>(r * white.size()));
+        }
+        encoder.Encode(index, pixels, band);
+      }
+    }
+    errno = 0;
+    if (!chunks.Write(index, band)) file.Fail(errno ? errno : EIO);
+  }
+  errno = 0;
+  if (!WritePngEnd(file.File())) file.Fail(errno ? errno : EIO);
+  file.Commit();
+  return outcome;
+}

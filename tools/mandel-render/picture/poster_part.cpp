@@ -1,0 +1,318 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "poster_part.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view kMagic = "mandel-render part\n";
+constexpr std::string_view kEndMagic = "MEND";
+constexpr std::uint32_t kFormat = 1;
+// The end of a part with more bands than a poster can have is no end of ours.
+constexpr std::uint32_t kMaxBands = 1u << 24;
+
+constexpr mandel::FaultKind kFaults[] = {mandel::FaultKind::FloatDivideByZero,
+                                         mandel::FaultKind::InvalidOperation,
+                                         mandel::FaultKind::Overflow,
+                                         mandel::FaultKind::IntDivideByZero,
+                                         mandel::FaultKind::IntOverflow};
+
+// Little-endian fields, appended and read back.
+class Fields {
+ public:
+  void U8(std::uint8_t v) { bytes_.push_back(v); }
+  void U32(std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  }
+  void U64(std::uint64_t v) {
+    for (int i = 0; i < 8; ++i) bytes_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  }
+  void Text(std::string_view text) { bytes_.insert(bytes_.end(), text.begin(), text.end()); }
+  const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
+
+class Reader {
+ public:
+  explicit Reader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+  bool Has(std::size_t n) const { return bytes_.size() - at_ >= n; }
+  std::uint64_t Get(int size) {
+    if (!Has(static_cast<std::size_t>(size))) {
+      ok_ = false;
+      return 0;
+    }
+    std::uint64_t v = 0;
+    for (int i = 0; i < size; ++i) v |= std::uint64_t{bytes_[at_ + i]} << (8 * i);
+    at_ += static_cast<std::size_t>(size);
+    return v;
+  }
+  std::string Text(std::size_t n) {
+    if (!Has(n)) {
+      ok_ = false;
+      return {};
+    }
+    std::string text(reinterpret_cast<const char*>(bytes_.data() + at_), n);
+    at_ += n;
+    return text;
+  }
+  bool Ok() const { return ok_; }
+  bool AtEnd() const { return at_ == bytes_.size(); }
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+  std::size_t at_ = 0;
+  bool ok_ = true;
+};
+
+std::uint32_t Crc(std::span<const std::uint8_t> bytes) {
+  uLong crc = crc32(0, nullptr, 0);
+  if (!bytes.empty()) crc = crc32(crc, bytes.data(), static_cast<uInt>(bytes.size()));
+  return static_cast<std::uint32_t>(crc);
+}
+
+bool ReadAt(int fd, std::uint8_t* out, std::size_t size, std::uint64_t at) {
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t n = pread(fd, out + done, size - done, static_cast<off_t>(at + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// A part's file open for reading, closed when it goes.
+class OpenPart {
+ public:
+  explicit OpenPart(const std::string& path) : path_(path), fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    if (fd_ < 0) Fail(std::string("cannot read: ") + std::strerror(errno));
+  }
+  ~OpenPart() {
+    if (fd_ >= 0) close(fd_);
+  }
+  OpenPart(const OpenPart&) = delete;
+  OpenPart& operator=(const OpenPart&) = delete;
+
+  std::uint64_t Size() const {
+    const off_t end = lseek(fd_, 0, SEEK_END);
+    return end < 0 ? 0 : static_cast<std::uint64_t>(end);
+  }
+  // `size` bytes from `at`, or a refusal that the file is cut short.
+  std::vector<std::uint8_t> Read(std::uint64_t at, std::size_t size) const {
+    std::vector<std::uint8_t> bytes(size);
+    if (!ReadAt(fd_, bytes.data(), size, at)) Fail("cut short or unreadable");
+    return bytes;
+  }
+  [[noreturn]] void Fail(const std::string& what) const {
+    throw PictureFileError(path_ + ": " + what);
+  }
+
+ private:
+  std::string path_;
+  int fd_;
+};
+
+// A band's record before its bytes: index, Adler-32, data length, size, CRC-32.
+constexpr std::size_t kRecordHead = 4 + 4 + 8 + 8 + 4;
+
+}  // namespace
+
+std::string PosterFingerprint(const std::string& viewText) {
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  for (const char c : "mandel-render poster\n" + viewText) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001b3ULL;
+  }
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+  return hex;
+}
+
+std::string PartsFolder(const std::string& poster) { return poster + ".parts"; }
+
+std::string PartPath(const std::string& poster, std::int32_t part, std::int32_t parts) {
+  char name[48];
+  std::snprintf(name, sizeof name, "/part-%05d-of-%05d", static_cast<int>(part), static_cast<int>(parts));
+  return PartsFolder(poster) + name;
+}
+
+std::int32_t PartOfBand(const BandLayout& layout, std::int32_t band, std::int32_t parts) {
+  std::int32_t unit = band;
+  if (layout.axis >= 0) {
+    // From the axis outward: the axis row's band, then each band below it with its mirror
+    // band above.
+    unit = band >= layout.upperBands ? band - layout.upperBands : layout.upperBands - band;
+  }
+  return unit % parts;
+}
+
+bool Earlier(const PartFault& a, const PartFault& b) {
+  return a.planIndex != b.planIndex ? a.planIndex < b.planIndex : a.column < b.column;
+}
+
+PartWriter::PartWriter(const std::string& path, std::int32_t part, std::int32_t parts,
+                       const std::string& viewText)
+    : file_(path) {
+  Fields head;
+  head.Text(kMagic);
+  head.U32(kFormat);
+  head.U32(static_cast<std::uint32_t>(part));
+  head.U32(static_cast<std::uint32_t>(parts));
+  head.Text(PosterFingerprint(viewText));
+  head.U32(static_cast<std::uint32_t>(viewText.size()));
+  head.Text(viewText);
+  if (std::fwrite(head.Bytes().data(), 1, head.Bytes().size(), file_.File()) != head.Bytes().size()) {
+    file_.Fail(errno);
+  }
+  end_ = head.Bytes().size();
+}
+
+bool PartWriter::Write(std::int32_t index, const Band& band) {
+  Fields record;
+  record.U32(static_cast<std::uint32_t>(index));
+  record.U32(static_cast<std::uint32_t>(band.adler));
+  record.U64(band.length);
+  record.U64(band.bytes.size());
+  record.U32(Crc(band.bytes));
+  places_.emplace_back(index, end_);
+  end_ += record.Bytes().size() + band.bytes.size();
+  return std::fwrite(record.Bytes().data(), 1, record.Bytes().size(), file_.File()) == record.Bytes().size() &&
+         std::fwrite(band.bytes.data(), 1, band.bytes.size(), file_.File()) == band.bytes.size();
+}
+
+void PartWriter::Finish(std::uint16_t largest, const std::optional<PartFault>& fault) {
+  Fields end;
+  end.U32(largest);
+  end.U8(fault ? 1 : 0);
+  end.U32(fault ? static_cast<std::uint32_t>(fault->planIndex) : 0);
+  end.U32(fault ? static_cast<std::uint32_t>(fault->column) : 0);
+  end.U8(fault ? static_cast<std::uint8_t>(fault->kind) : 0);
+  end.U32(static_cast<std::uint32_t>(places_.size()));
+  for (const auto& [index, place] : places_) {
+    end.U32(static_cast<std::uint32_t>(index));
+    end.U64(place);
+  }
+  Fields tail;
+  tail.U32(Crc(end.Bytes()));
+  tail.U64(end_);
+  tail.Text(kEndMagic);
+  if (std::fwrite(end.Bytes().data(), 1, end.Bytes().size(), file_.File()) != end.Bytes().size() ||
+      std::fwrite(tail.Bytes().data(), 1, tail.Bytes().size(), file_.File()) != tail.Bytes().size()) {
+    file_.Fail(errno);
+  }
+  file_.Commit();
+}
+
+PartHead ReadPartHead(const std::string& path) {
+  const OpenPart file(path);
+  PartHead head;
+  head.path = path;
+  const std::uint64_t size = file.Size();
+  const std::size_t fixed = kMagic.size() + 4 + 4 + 4 + 16 + 4;
+  if (size < fixed) file.Fail(size < kMagic.size() ? "not a part of a poster" : "cut short");
+  const std::vector<std::uint8_t> start = file.Read(0, fixed);
+  Reader in(start);
+  if (in.Text(kMagic.size()) != kMagic) file.Fail("not a part of a poster");
+  const auto format = static_cast<std::uint32_t>(in.Get(4));
+  if (format != kFormat) {
+    file.Fail("a part of format " + std::to_string(format) + ", which this mandel-render (" +
+              ProgramVersion() + ") does not read");
+  }
+  head.part = static_cast<std::int32_t>(in.Get(4));
+  head.parts = static_cast<std::int32_t>(in.Get(4));
+  head.fingerprint = in.Text(16);
+  const auto textSize = static_cast<std::uint32_t>(in.Get(4));
+  if (textSize > kMaxViewChunkText || fixed + textSize > size) file.Fail("cut short or damaged");
+  const std::vector<std::uint8_t> text = file.Read(fixed, textSize);
+  head.viewText.assign(text.begin(), text.end());
+  if (head.parts < 1 || head.parts > kMaxParts || head.part < 0 || head.part >= head.parts ||
+      PosterFingerprint(head.viewText) != head.fingerprint) {
+    file.Fail("damaged (its head does not hold together)");
+  }
+
+  constexpr std::size_t kTail = 4 + 8 + 4;
+  if (size < fixed + textSize + kTail) file.Fail("cut short");
+  const std::vector<std::uint8_t> tailBytes = file.Read(size - kTail, kTail);
+  Reader tail(tailBytes);
+  const auto crc = static_cast<std::uint32_t>(tail.Get(4));
+  const std::uint64_t endAt = tail.Get(8);
+  if (tail.Text(kEndMagic.size()) != kEndMagic) file.Fail("cut short (no end)");
+  if (endAt < fixed + textSize || endAt > size - kTail) file.Fail("damaged (its end is out of place)");
+  const std::vector<std::uint8_t> endBytes = file.Read(endAt, static_cast<std::size_t>(size - kTail - endAt));
+  if (Crc(endBytes) != crc) file.Fail("damaged (its end's checksum does not match)");
+  Reader end(endBytes);
+  head.largest = static_cast<std::uint16_t>(end.Get(4));
+  const bool faulted = end.Get(1) != 0;
+  PartFault fault;
+  fault.planIndex = static_cast<std::int32_t>(end.Get(4));
+  fault.column = static_cast<std::int32_t>(end.Get(4));
+  const auto kind = static_cast<std::uint8_t>(end.Get(1));
+  bool known = false;
+  for (const mandel::FaultKind k : kFaults) known = known || static_cast<std::uint8_t>(k) == kind;
+  if (faulted && !known) file.Fail("damaged (a fault of no known kind)");
+  fault.kind = static_cast<mandel::FaultKind>(kind);
+  if (faulted) head.fault = fault;
+  const auto bands = static_cast<std::uint32_t>(end.Get(4));
+  if (bands > kMaxBands) file.Fail("damaged (too many bands)");
+  std::set<std::int32_t> seen;
+  for (std::uint32_t i = 0; i < bands && end.Ok(); ++i) {
+    const auto index = static_cast<std::int32_t>(end.Get(4));
+    const std::uint64_t place = end.Get(8);
+    if (place < fixed + textSize || place + kRecordHead > endAt || !seen.insert(index).second) {
+      file.Fail("damaged (a band out of place)");
+    }
+    head.places.emplace_back(index, place);
+  }
+  if (!end.Ok() || !end.AtEnd()) file.Fail("damaged (its end does not hold together)");
+  return head;
+}
+
+Band ReadPartBand(const PartHead& head, std::int32_t index, std::uint64_t place) {
+  const OpenPart file(head.path);
+  const std::vector<std::uint8_t> recordBytes = file.Read(place, kRecordHead);
+  Reader record(recordBytes);
+  const auto stored = static_cast<std::int32_t>(record.Get(4));
+  Band band;
+  band.adler = static_cast<uLong>(record.Get(4));
+  band.length = static_cast<std::size_t>(record.Get(8));
+  const std::uint64_t size = record.Get(8);
+  const auto crc = static_cast<std::uint32_t>(record.Get(4));
+  if (stored != index || size > file.Size() - place - kRecordHead) {
+    file.Fail("damaged (band " + std::to_string(index) + " is not where its end says)");
+  }
+  band.bytes = file.Read(place + kRecordHead, static_cast<std::size_t>(size));
+  if (Crc(band.bytes) != crc) file.Fail("damaged (band " + std::to_string(index) + "'s checksum does not match)");
+  return band;
+}
+
+std::vector<std::int32_t> BandsOfPart(const BandLayout& layout, std::int32_t part, std::int32_t parts) {
+  std::vector<std::int32_t> bands;
+  for (std::int32_t band = 0; band < layout.bands; ++band) {
+    if (PartOfBand(layout, band, parts) == part) bands.push_back(band);
+  }
+  return bands;
+}
+
+bool IsCompletePart(const std::string& path, const std::string& fingerprint, std::int32_t part,
+                    std::int32_t parts, const std::vector<std::int32_t>& bands) {
+  try {
+    const PartHead head = ReadPartHead(path);
+    if (head.fingerprint != fingerprint || head.part != part || head.parts != parts) return false;
+    std::set<std::int32_t> held;
+    for (const auto& place : head.places) held.insert(place.first);
+    if (held != std::set<std::int32_t>(bands.begin(), bands.end())) return false;
+    for (const auto& [index, place] : head.places) ReadPartBand(head, index, place);
+    return true;
+  } catch (const PictureFileError&) {
+    return false;
+  }
+}

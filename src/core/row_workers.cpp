@@ -2,42 +2,43 @@
 #include "row_workers.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace mandel {
 namespace {
 
-// Rows a worker may run ahead of the commit, per worker: enough that a slow row at the
-// head of the commit rarely stalls the others.
-constexpr std::size_t kRowsAheadPerWorker = 16;
+// What a batch should cost: a worker's turn at the lock, and the wake-up of a sleeping
+// worker or of the committer that may follow it, cost some microseconds each on a busy
+// machine, a few per cent of this.
+constexpr double kBatchNanos = 100'000;
+constexpr std::int32_t kMostBatchRows = 64;
 
 // Rows the committer waits for at once when it has to wait: waking it for every row costs
-// more (a sleep and a wake-up of the thread) than committing the row. They must fit in the
-// ring ahead of the commit.
+// more (a sleep and a wake-up of the thread) than committing the row. Cut to the ring's
+// length, so that they can all be ahead of the commit.
 constexpr std::int64_t kRowsPerWake = 8;
-static_assert(kRowsPerWake <= kRowsAheadPerWorker);
 
 }  // namespace
 
 RowWorkers::RowWorkers(unsigned threads)
-    : rows_(std::max(threads, 1u) * kRowsAheadPerWorker), done_(rows_.size(), false) {
-  try {
-    for (unsigned i = 0; i < std::max(threads, 1u); ++i) threads_.emplace_back([this] { Work(); });
-  } catch (...) {
-    Stop();  // the destructor does not run for a half-built object
-    throw;
-  }
-}
+    : rows_(1), done_(1, 0), computers_(static_cast<std::int32_t>(std::max(threads, 1u))) {}
 
-RowWorkers::~RowWorkers() { Stop(); }
-
-void RowWorkers::Stop() {
+RowWorkers::~RowWorkers() {
   {
     const std::lock_guard lock(mutex_);
     cancelled_ = true;
+    end_ = 0;
   }
   slotFree_.notify_all();
   for (std::thread& t : threads_) t.join();
-  threads_.clear();
+}
+
+std::size_t RowWorkers::RingRows(unsigned threads, std::size_t counts, std::int32_t rows) {
+  std::size_t ring = std::max(threads, 1u) * kRowsAheadPerWorker;
+  if (counts > 0) {
+    ring = std::min(ring, std::max(kLeastRingRows, kRingBytes / (counts * sizeof(std::uint16_t))));
+  }
+  return std::min(ring, static_cast<std::size_t>(std::max(rows, 1)));
 }
 
 void RowWorkers::BeginPass(const RenderRequest& request, const RowPlan& plan,
@@ -47,53 +48,133 @@ void RowWorkers::BeginPass(const RenderRequest& request, const RowPlan& plan,
     request_ = &request;
     plan_ = &plan;
     columns_ = &columns;
-    // Every buffer is grown to the width here, so that computing a row allocates nothing.
-    for (ComputedRow& row : rows_) row.Counts.reserve(columns.X.size());
-    std::fill(done_.begin(), done_.end(), false);
+    ++pass_;
+    const std::size_t counts = columns.X.size();
+    rows_.resize(RingRows(static_cast<unsigned>(computers_), counts, plan.Count));
+    for (ComputedRow& row : rows_) {
+      // A buffer grown by a wider pass gives its memory back, so that the ring stays within
+      // its budget; every buffer is grown to the width here, so that computing a row
+      // allocates nothing.
+      if (row.Counts.capacity() > counts) std::vector<std::uint16_t>().swap(row.Counts);
+      row.Counts.reserve(counts);
+    }
+    done_.assign(rows_.size(), 0);
     next_ = 0;
     released_ = 0;
     end_ = plan.Count;
+    lastBatch_ = 1;
   }
   slotFree_.notify_all();
+  // The workers are started by the first pass, so that each begins on its rows at once:
+  // starting a thread takes tens of microseconds here, and the rows of the first workers
+  // are computed meanwhile.
+  try {
+    while (threads_.size() + 1 < static_cast<std::size_t>(computers_)) {
+      threads_.emplace_back([this] { Work(); });
+    }
+  } catch (...) {
+    EndPass();  // the caller does not end a pass that did not begin
+    throw;
+  }
 }
 
 void RowWorkers::EndPass() noexcept {
   std::unique_lock lock(mutex_);
-  end_ = next_;
+  // Nothing more is taken, so the rows not yet computed are not needed: a worker stops at
+  // the end of its current row.
+  end_ = released_;
   idle_.wait(lock, [this] { return busy_ == 0; });
+}
+
+std::int32_t RowWorkers::BatchRows(double rowNanos) const {
+  const std::int32_t left = end_ - next_;
+  if (rowNanos < 0) return 1;  // the first batch of the pass measures the rows
+  // A share of the rows left: the last rows go out one at a time to whichever thread is
+  // free first.
+  std::int32_t rows = left / (2 * computers_);
+  // Every thread may have a batch in the ring.
+  rows = std::min(rows, static_cast<std::int32_t>(rows_.size()) / computers_);
+  rows = std::min(rows, kMostBatchRows);
+  rows = static_cast<std::int32_t>(
+      std::min(static_cast<double>(rows), kBatchNanos / std::max(rowNanos, 1.0)));
+  return std::clamp(rows, 1, std::min(left, Room()));
+}
+
+void RowWorkers::WakeWorker(std::int32_t room) {
+  const std::int32_t left = end_ - next_;
+  if (sleepers_ > 0 && !wakePending_ && left > 0 &&
+      Room() >= std::clamp(room, 1, left)) {
+    wakePending_ = true;
+    slotFree_.notify_one();
+  }
 }
 
 void RowWorkers::Work() {
   std::unique_lock lock(mutex_);
+  std::uint64_t pass = 0;
+  double rowNanos = -1;  // what this worker's last rows of the pass cost, each
   for (;;) {
-    slotFree_.wait(lock, [this] {
-      return cancelled_ ||
-             (next_ < end_ && next_ - released_ < static_cast<std::int32_t>(rows_.size()));
-    });
+    while (!cancelled_ && (next_ >= end_ || Room() <= 0)) {
+      ++sleepers_;
+      slotFree_.wait(lock);
+      --sleepers_;
+      // Whichever worker runs first takes the wake-up's rows (or finds none and sleeps).
+      wakePending_ = false;
+    }
     if (cancelled_) return;
-    const std::int32_t index = next_++;
-    ComputedRow& row = rows_[Slot(index)];
-    const RenderRequest& request = *request_;
-    const ColumnCoords& columns = *columns_;
-    const std::int32_t planRow = plan_->Row(index);
+    if (pass != pass_) {
+      pass = pass_;
+      rowNanos = -1;
+    }
+    const std::int32_t first = next_;
+    const std::int32_t count = BatchRows(rowNanos);
+    next_ += count;
+    lastBatch_ = count;
     ++busy_;
+    // Where room is left for another batch, a sleeping worker takes it.
+    WakeWorker(count);
+    const PassData data = Data();
     lock.unlock();
-    ComputeRow(request, columns, planRow, row);
+    bool faulted = false;
+    double nanos = 0;
+    const std::int32_t end = ComputeRows(data, first, count, faulted, nanos);
+    if (end > first) rowNanos = nanos / (end - first);
     lock.lock();
     --busy_;
-    done_[Slot(index)] = true;
-    if (row.Fault && index + 1 < end_) {
-      // The commit of this row throws, so no later row is ever taken.
-      end_ = index + 1;
-      slotFree_.notify_all();
-    }
-    if (awaitedFirst_ >= 0 && AllDone(awaitedFirst_, awaitedLast_)) rowDone_.notify_one();
+    Publish(first, end, faulted);
     if (busy_ == 0) idle_.notify_one();
   }
 }
 
+std::int32_t RowWorkers::ComputeRows(const PassData& pass, std::int32_t first,
+                                     std::int32_t count, bool& faulted, double& nanos) {
+  const auto start = std::chrono::steady_clock::now();
+  std::int32_t index = first;
+  // The end is read at every row: a fault in another batch, EndPass or the destructor
+  // stops the batch between two rows.
+  while (!faulted && index < first + count && index < end_.load(std::memory_order_relaxed)) {
+    ComputedRow& row = rows_[Slot(index)];
+    ComputeRow(*pass.request, *pass.columns, pass.plan->Row(index), row);
+    faulted = row.Fault.has_value();
+    ++index;
+  }
+  nanos = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+  return index;
+}
+
+void RowWorkers::Publish(std::int32_t first, std::int32_t end, bool faulted) {
+  for (std::int32_t i = first; i < end; ++i) done_[Slot(i)] = 1;
+  // The commit of the faulting row throws, so no later row is ever taken.
+  if (faulted && end < end_) end_ = end;
+  if (awaitedFirst_ >= 0 && AllDone(awaitedFirst_, awaitedLast_)) {
+    awaitedFirst_ = -1;
+    rowDone_.notify_one();
+  }
+}
+
 bool RowWorkers::AllDone(std::int32_t first, std::int64_t last) const {
-  for (std::int32_t i = first; i <= last && i < end_; ++i) {
+  const std::int32_t end = end_;
+  for (std::int32_t i = first; i <= last && i < end; ++i) {
     if (!done_[Slot(i)]) return false;
   }
   return true;
@@ -101,23 +182,42 @@ bool RowWorkers::AllDone(std::int32_t first, std::int64_t last) const {
 
 const ComputedRow& RowWorkers::Take(std::int32_t index) {
   std::unique_lock lock(mutex_);
-  if (!done_[Slot(index)]) {
-    // The rows from `index` on are the ones the workers hand out next (or already have).
-    awaitedFirst_ = index;
-    awaitedLast_ = index + kRowsPerWake - 1;
-    rowDone_.wait(lock, [this] { return AllDone(awaitedFirst_, awaitedLast_); });
+  while (!done_[Slot(index)]) {
+    // While it computes, workers asleep on a full ring are left to Release to wake, once
+    // a batch's worth of room is free.
+    if (next_ < end_ && Room() > 0) {
+      // One row at a time, so that the rows the workers finish meanwhile wait for their
+      // commit no longer than a row.
+      const std::int32_t first = next_++;
+      const PassData data = Data();
+      lock.unlock();
+      bool faulted = false;
+      double nanos = 0;
+      const std::int32_t end = ComputeRows(data, first, 1, faulted, nanos);
+      lock.lock();
+      Publish(first, end, faulted);
+      continue;
+    }
+    // Nothing is left to hand out, or the ring is full: the rows from `index` on are in
+    // the workers' hands.
+    const std::int64_t last =
+        index + std::min(kRowsPerWake, static_cast<std::int64_t>(rows_.size())) - 1;
+    while (!AllDone(index, last)) {
+      awaitedFirst_ = index;
+      awaitedLast_ = last;
+      rowDone_.wait(lock);
+    }
     awaitedFirst_ = -1;
   }
   return rows_[Slot(index)];
 }
 
 void RowWorkers::Release(std::int32_t index) {
-  {
-    const std::lock_guard lock(mutex_);
-    done_[Slot(index)] = false;
-    released_ = index + 1;
-  }
-  slotFree_.notify_one();
+  const std::lock_guard lock(mutex_);
+  done_[Slot(index)] = 0;
+  released_ = index + 1;
+  // Most rows free their buffer while every worker is busy, and wake no one.
+  WakeWorker(lastBatch_);
 }
 
 }  // namespace mandel

@@ -2,16 +2,40 @@
 // Worker threads that compute the rows of render passes ahead of their commit.
 //
 // The workers live as long as the object and serve one pass after another, so that a
-// run of many pictures (the frames of a film) starts its threads once. In a pass, rows
-// are handed out in the plan's order, each to the next free worker, into a ring of row
-// buffers; a worker waits once it is a ring's length ahead of the commit, so memory stays
-// bounded on any picture. A committer that has to wait sleeps until a few rows are ready,
-// not just its own. A row with a coordinate fault is the last one handed out: its commit
-// ends the pass. The destructor cancels, wakes and joins every worker (a worker finishes
-// the row in its hands first), so no thread outlives the object.
+// run of many pictures (the frames of a film) starts its threads once. They are started
+// by the first pass, not before, so that each one begins on rows the moment it runs
+// (starting a thread costs some tens of microseconds, 14 of them about 0.4 ms, a third
+// of a light pass on all cores). The committing thread computes rows too: where its next
+// row is not ready and rows are left to hand out, it computes the next one itself rather
+// than sleep, so that `threads` threads keep `threads` cores busy and the committer is
+// never a thread too many, waiting for a core while the rows it needs pile up. It sleeps
+// only where nothing is left to hand out (or the ring is full), then until several rows
+// are ready, not just its own.
+//
+// A worker takes a batch of consecutive rows of the plan at a time, in the plan's order,
+// into a ring of row buffers, and hands the batch over once it is computed: one turn at
+// the lock and at most one wake-up per batch, not per row. A batch is sized to take about
+// a tenth of a millisecond by the worker's own last rows (its first batch of a pass is one
+// row), so that light rows (a few microseconds) share a turn and a heavy row has it to
+// itself; and to at most a share of the rows still to hand out, so that the last rows of
+// a pass go out one at a time and no worker finishes long after the others. The schedule
+// thus depends on timing; the picture, the calls on the surface and the faults do not.
+//
+// The ring holds at most kRingBytes of counts, so its memory stays bounded whatever the
+// width and the number of threads: kRowsAheadPerWorker rows per thread, fewer where the
+// rows are wide, never fewer than kLeastRingRows, never more than the pass has. A worker
+// waits once the ring is full ahead of the commit; the committer releases rows without
+// waking anyone unless a worker sleeps and a batch's worth of room is free.
+//
+// A row with a coordinate fault is the last one computed: its commit ends the pass, the
+// rest of its batch is dropped and no later row is handed out. EndPass and the destructor
+// stop the workers between two rows (a worker finishes the row in its hands); the
+// destructor cancels, wakes and joins every worker, so no thread outlives the object.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -25,46 +49,94 @@ namespace mandel {
 
 class RowWorkers {
  public:
-  // Starts `threads` workers (at least 1), idle until a pass begins.
+  // The most the ring's counts take in all: 64 MiB, 32 rows of a million pixels (the
+  // counts only; each thread also keeps its row's interior certificates, 64 bytes a
+  // pixel, see EscapeCountRow).
+  static constexpr std::size_t kRingBytes = std::size_t{64} << 20;
+  static constexpr std::size_t kRowsAheadPerWorker = 16;
+  static constexpr std::size_t kLeastRingRows = 2;
+
+  // Computes the passes on `threads` threads (at least 1): the committing thread and
+  // threads - 1 workers, started by the first pass and idle between passes.
   explicit RowWorkers(unsigned threads);
   ~RowWorkers();
   RowWorkers(const RowWorkers&) = delete;
   RowWorkers& operator=(const RowWorkers&) = delete;
 
-  // Hands out the plan's rows. The request, plan and columns must outlive the pass; one
-  // pass at a time, each ended by EndPass before the next begins.
+  // The ring's length for a pass of `rows` rows of `counts` counts each on `threads`
+  // threads: kRowsAheadPerWorker per thread, cut to what kRingBytes holds but not below
+  // kLeastRingRows, then to the pass's rows; at least 1.
+  static std::size_t RingRows(unsigned threads, std::size_t counts, std::int32_t rows);
+
+  // Hands out the plan's rows, and starts the workers not yet running. The request, plan
+  // and columns must outlive the pass; one pass at a time, each ended by EndPass before
+  // the next begins. Where a thread cannot be started, the pass is ended and the
+  // std::system_error passed on.
   void BeginPass(const RenderRequest& request, const RowPlan& plan, const ColumnCoords& columns);
-  // Waits until the plan's row `index` is computed. Rows are taken in the order 0, 1, ...,
-  // each released before the next one is taken.
+  // Returns the plan's row `index` once it is computed, computing rows itself meanwhile.
+  // Rows are taken in the order 0, 1, ..., each released before the next one is taken.
   const ComputedRow& Take(std::int32_t index);
   // The taken row is committed; its buffer may take another row.
   void Release(std::int32_t index);
-  // Hands out no more rows of the pass and waits for the rows in the workers' hands, also
-  // when the pass ends early (a fault): the workers are idle again when it returns.
+  // Hands out no more rows of the pass, stops the workers at the end of the row in their
+  // hands and waits for them, also when the pass ends early (a fault): the workers are
+  // idle again when it returns.
   void EndPass() noexcept;
 
  private:
+  // What a thread computing rows needs of the pass, copied under the lock.
+  struct PassData {
+    const RenderRequest* request;
+    const RowPlan* plan;
+    const ColumnCoords* columns;
+  };
+
   void Work();
-  void Stop();
+  PassData Data() const { return {request_, plan_, columns_}; }
+  // Computes rows first.., at most `count` of them, into their buffers, outside the lock;
+  // stops after a row with a fault and before a row from end_ on. Returns the row after
+  // the last one computed, and in `nanos` their time.
+  std::int32_t ComputeRows(const PassData& pass, std::int32_t first, std::int32_t count,
+                           bool& faulted, double& nanos);
+  // Rows first..end-1 are computed (the last with a fault where `faulted`). Called with the
+  // lock held; wakes the committer where its rows are all ready.
+  void Publish(std::int32_t first, std::int32_t end, bool faulted);
   // Rows first..last, or those of them below end_, are all computed.
   bool AllDone(std::int32_t first, std::int64_t last) const;
+  // Free buffers of the ring ahead of the rows handed out.
+  std::int32_t Room() const {
+    return static_cast<std::int32_t>(rows_.size()) - (next_ - released_);
+  }
+  // Wakes one sleeping worker if there are rows to hand out and at least `room` buffers
+  // free, and no other wake-up is on its way. Called with the lock held.
+  void WakeWorker(std::int32_t room);
+  // The rows a worker takes next, for rows that it last computed in `rowNanos` each
+  // (0: not yet in this pass).
+  std::int32_t BatchRows(double rowNanos) const;
   std::size_t Slot(std::int32_t index) const { return static_cast<std::size_t>(index) % rows_.size(); }
 
   // The pass's data, set by BeginPass while every worker is idle.
   const RenderRequest* request_ = nullptr;
   const RowPlan* plan_ = nullptr;
   const ColumnCoords* columns_ = nullptr;
+  std::uint64_t pass_ = 0;  // counts the passes, so that a worker knows a new one
 
   std::mutex mutex_;
-  std::condition_variable rowDone_;   // the committer waits here for its row
+  std::condition_variable rowDone_;   // the committer waits here for its rows
   std::condition_variable slotFree_;  // workers wait here for a free buffer or a pass
   std::condition_variable idle_;      // EndPass waits here for the rows in the workers' hands
   std::vector<ComputedRow> rows_;     // the ring: row index i lives in rows_[i % size]
-  std::vector<bool> done_;            // per buffer: its row is computed and not yet released
+  std::vector<char> done_;            // per buffer: its row is computed and not yet released
   std::int32_t next_ = 0;             // the next row index to hand out
   std::int32_t released_ = 0;         // rows before this index are committed
-  std::int32_t end_ = 0;              // no row from this index on is handed out
-  std::int32_t busy_ = 0;             // workers computing a row
+  // No row from this index on is handed out or computed. Changed under the lock; a worker
+  // also reads it without the lock between the rows of its batch, to stop early.
+  std::atomic<std::int32_t> end_ = 0;
+  std::int32_t busy_ = 0;             // workers computing a batch
+  std::int32_t computers_ = 1;        // threads computing rows, the committer's included
+  std::int32_t lastBatch_ = 1;        // the rows of the batch taken last
+  std::int32_t sleepers_ = 0;         // workers waiting on slotFree_
+  bool wakePending_ = false;          // a worker was woken and has not yet run
   bool cancelled_ = false;
   // While the committer sleeps: the rows it waits for (none when awaitedFirst_ < 0).
   std::int32_t awaitedFirst_ = -1;

@@ -426,5 +426,76 @@ TEST(DrawMandel, LateFaultsLeaveManyRows) {
   }
 }
 
+// The ring's length: kRowsAheadPerWorker rows a thread while they fit the budget, then as
+// many as it holds but never fewer than two, and never more than the pass has.
+TEST(RowWorkers, RingStaysWithinItsBudget) {
+  struct Case { unsigned threads; std::size_t counts; std::int32_t rows; std::size_t want; };
+  constexpr std::size_t kMillion = 1'000'001;  // the counts of a row a million pixels wide
+  const Case kCases[] = {
+      {15, 612, 307, 240},                  // the default view
+      {1, 612, 307, 16},
+      {15, 612, 100, 100},                  // a pass shorter than the ring
+      {16, 612, 2, 2},                      // fewer rows than threads
+      {15, 612, 0, 1},                      // no rows
+      {15, 612, -1, 1},
+      {15, 0, 6, 6},                        // no columns
+      {15, kMillion, 5000, 33},             // 64 MiB of rows of 2,000,002 bytes
+      {256, kMillion, 5000, 33},            // whatever the number of threads
+      {256, 65536, 100000, 512},            // 4096 rows of 128 KiB would be 512 MiB
+      {256, 4097, 100000, 4096},            // 4096 rows of 8 KiB fit
+      {4, std::size_t{1} << 31, 10, 2},     // rows of 4 GiB: the least ring there is
+  };
+  for (const auto& c : kCases) {
+    const std::size_t ring = RowWorkers::RingRows(c.threads, c.counts, c.rows);
+    EXPECT_EQ(ring, c.want) << c.threads << " threads, " << c.counts << " counts, " << c.rows
+                            << " rows";
+    if (ring > RowWorkers::kLeastRingRows) {
+      EXPECT_LE(ring * c.counts * sizeof(std::uint16_t), RowWorkers::kRingBytes) << c.counts;
+    }
+  }
+}
+
+// One set of workers through passes of every shape in turn, each leaving what the straight
+// pass leaves: wide rows (a batch of their own) and narrow ones, passes taller and shorter
+// than the ring, fewer rows than threads, none at all, and a fault in the middle of a run
+// of cheap rows, where the workers take batches of many rows: its commit ends the pass,
+// the rest of the batch is never committed, and the next pass starts clean.
+TEST(RowWorkers, KeptThroughPassesOfEveryShape) {
+  // Single precision, 600 units below FLT_MAX: rows 0..1600 of 2000 fit, row 1601 does not.
+  const RenderRequest lateFault =
+      View(0, static_cast<double>(FLT_MAX) - 600 * 0x1p104, 0x1p104, 8, 2000, 16,
+           PrecisionMode::Single);
+  const RenderRequest kPasses[] = {
+      View(-0.5, 0, 0.004, 1500, 40, 64),
+      View(0, 0, 0.25, 4, 1, 16),
+      lateFault,
+      View(0, 0, 1, 6, -1, 8),
+      View(0, 0, kDefaultPixelSize, 200, 200, 256),
+      WithColours(View(-0.3, 0, 0.01, 40, 120, 64), NoGreenInterval()),
+      View(-1, 0, 1, 0, 0, 8),
+      lateFault,
+      View(-0.7436438870371587, 0.1318259042053988, 1e-6, 90, 70, 4096),
+  };
+  std::vector<Outcome> want(std::size(kPasses));
+  for (std::size_t p = 0; p < std::size(kPasses); ++p) {
+    RunPass(want[p], [&](PixelSurface& s) { return DrawMandelReference(kPasses[p], s); });
+  }
+  ASSERT_EQ(want[2].fault, FaultKind::Overflow);
+  ASSERT_EQ(want[2].surface.rowEnds.size(), 1601u);
+  for (const unsigned threads : {1u, 2u, 5u, 16u}) {
+    RowWorkers workers(threads);
+    for (std::size_t p = 0; p < std::size(kPasses); ++p) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, pass " + std::to_string(p));
+      Outcome got;
+      RunPass(got, [&](PixelSurface& s) { return DrawMandel(kPasses[p], s, workers); });
+      EXPECT_EQ(got.status, want[p].status);
+      EXPECT_EQ(got.fault, want[p].fault);
+      EXPECT_EQ(got.surface.rowEnds, want[p].surface.rowEnds);
+      EXPECT_TRUE(WritesPerRow(got.surface) == WritesPerRow(want[p].surface));
+      EXPECT_FALSE(got.surface.calledOffThread);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace mandel

@@ -19,6 +19,13 @@ std::optional<std::int32_t> RowPlan::Mirror(std::int32_t row) const {
   return static_cast<std::int32_t>(m);
 }
 
+RowPlan ShareOf(const RowPlan& plan, std::vector<std::int32_t> places) {
+  RowPlan share = plan;
+  share.Count = static_cast<std::int32_t>(places.size());
+  share.Share = std::make_shared<const std::vector<std::int32_t>>(std::move(places));
+  return share;
+}
+
 RowPlan PlanRows(double centerY, double pixelSize, std::int32_t height) {
   const long double q = Div(centerY, pixelSize);
   const std::int64_t r = RoundToInt64(q);
@@ -28,7 +35,7 @@ RowPlan PlanRows(double centerY, double pixelSize, std::int32_t height) {
     axis = r < 0 ? std::numeric_limits<std::int64_t>::max()
                  : std::numeric_limits<std::int64_t>::min();
   }
-  RowPlan plan{axis, height, 0, 1, 0};
+  RowPlan plan{axis, height, 0, 1, 0, nullptr};
   if (0 < axis && axis < height) {
     plan.First = static_cast<std::int32_t>(axis);
     // Walk toward the farther edge: its rows mirror onto all of the nearer side.
@@ -150,13 +157,13 @@ std::string FinalStatus(std::uint16_t largest) { return "finished " + FormatCoun
 
 }  // namespace
 
-std::string DrawMandel(const RenderRequest& request, PixelSurface& surface, unsigned threads) {
-  const RowPlan plan = PlanRows(request.CenterY, request.PixelSize, request.Area.Height);
+std::uint16_t DrawPlannedRows(const RenderRequest& request, const RowPlan& plan,
+                              PixelSurface& surface, unsigned threads) {
   if (threads == 0) threads = DefaultWorkerCount();
   threads = std::min(threads, static_cast<unsigned>(std::max(plan.Count, 1)));
   if (threads > 1) {
     RowWorkers workers(threads);
-    return DrawMandel(request, surface, workers);
+    return DrawPlannedRows(request, plan, surface, workers);
   }
   const ColumnCoords columns = FormColumns(request);
   ColourTable colours(request);
@@ -167,11 +174,11 @@ std::string DrawMandel(const RenderRequest& request, PixelSurface& surface, unsi
     ComputeRow(request, columns, plan.Row(i), row);
     largest = std::max(largest, CommitRow(request, plan, row, colours, rowColours, surface));
   }
-  return FinalStatus(largest);
+  return largest;
 }
 
-std::string DrawMandel(const RenderRequest& request, PixelSurface& surface, RowWorkers& workers) {
-  const RowPlan plan = PlanRows(request.CenterY, request.PixelSize, request.Area.Height);
+std::uint16_t DrawPlannedRows(const RenderRequest& request, const RowPlan& plan,
+                              PixelSurface& surface, RowWorkers& workers) {
   const ColumnCoords columns = FormColumns(request);
   ColourTable colours(request);
   std::vector<std::uint32_t> rowColours;
@@ -182,7 +189,17 @@ std::string DrawMandel(const RenderRequest& request, PixelSurface& surface, RowW
                                           surface));
     workers.Release(i);
   }
-  return FinalStatus(largest);
+  return largest;
+}
+
+std::string DrawMandel(const RenderRequest& request, PixelSurface& surface, unsigned threads) {
+  const RowPlan plan = PlanRows(request.CenterY, request.PixelSize, request.Area.Height);
+  return FinalStatus(DrawPlannedRows(request, plan, surface, threads));
+}
+
+std::string DrawMandel(const RenderRequest& request, PixelSurface& surface, RowWorkers& workers) {
+  const RowPlan plan = PlanRows(request.CenterY, request.PixelSize, request.Area.Height);
+  return FinalStatus(DrawPlannedRows(request, plan, surface, workers));
 }
 
 }  // namespace mandel

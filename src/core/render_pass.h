@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "pixel_surface.h"
 
 namespace mandel {
+
+class RowWorkers;
 
 struct RowPlan {
   // The row of the real axis, (height div 2) - round(centerY / pixelSize). Saturated at
@@ -28,7 +31,14 @@ struct RowPlan {
   std::int32_t Step;   // +1 downward, -1 upward
   std::int32_t Count;  // computed rows: First, First + Step, ... (0 when Height < 0)
 
-  std::int32_t Row(std::int32_t index) const { return First + index * Step; }
+  // Where the plan is a share of the pass's rows (a part of a poster split over runs): the
+  // places in the whole pass's order of the rows it computes, in increasing order, Count of
+  // them; empty for the whole pass.
+  std::shared_ptr<const std::vector<std::int32_t>> Share;
+
+  // The pass's row `index`, and that row's place in the whole pass's order.
+  std::int32_t Row(std::int32_t index) const { return First + WholeIndex(index) * Step; }
+  std::int32_t WholeIndex(std::int32_t index) const { return Share ? (*Share)[index] : index; }
   // The row that mirrors `row` across the axis, or nullopt when it lies outside 0..Height.
   // On the axis row this is the row itself.
   std::optional<std::int32_t> Mirror(std::int32_t row) const;
@@ -38,6 +48,9 @@ struct RowPlan {
 // division by the pixel size or the rounding to int64 fails (pixel size 0, an axis beyond
 // the int64 range), before any pixel is set.
 RowPlan PlanRows(double centerY, double pixelSize, std::int32_t height);
+
+// The same plan computing only the rows at `places` (increasing places in its order).
+RowPlan ShareOf(const RowPlan& plan, std::vector<std::int32_t> places);
 
 // The real coordinates of columns 0..Width, formed once per pass: a column's coordinate
 // is the same in every row.
@@ -89,6 +102,13 @@ class ColourTable {
 std::uint16_t CommitRow(const RenderRequest& request, const RowPlan& plan,
                         const ComputedRow& row, ColourTable& colours,
                         std::vector<std::uint32_t>& rowColours, PixelSurface& surface);
+
+// DrawMandel over `plan` (PlanRows of the request, or a share of it), returning the
+// largest count of its rows; with `threads` as DrawMandel takes them, or on `workers`.
+std::uint16_t DrawPlannedRows(const RenderRequest& request, const RowPlan& plan,
+                              PixelSurface& surface, unsigned threads);
+std::uint16_t DrawPlannedRows(const RenderRequest& request, const RowPlan& plan,
+                              PixelSurface& surface, RowWorkers& workers);
 
 // The pass as written first, without any of the above: one thread, every coordinate
 // formed at its pixel, EscapeCountReference, CountToColor at every pixel. The pictures,

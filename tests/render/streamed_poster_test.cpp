@@ -126,7 +126,9 @@ TEST(StreamedPoster, IsTheSameFileOnAnyThreadsAndTheReferencePassesPixels) {
         EXPECT_EQ(ReadFile(path), bytes) << threads << " threads" << (spilled ? ", spilled" : "");
         EXPECT_EQ(again.pass.fault, one.pass.fault);
         // Bands that come out of order wait in the file.
-        if (spilled && c.outOfOrder) EXPECT_GT(again.spilledBytes, 0u);
+        if (spilled && c.outOfOrder) {
+          EXPECT_GT(again.spilledBytes, 0u);
+        }
       }
     }
     if (c.request.Area.Width <= kMaxPpmAreaSide) {

@@ -14,6 +14,8 @@
 #include <string_view>
 
 #include "film_command_line.h"
+#include "merge_command_line.h"
+#include "part_job.h"
 #include "fractal.h"
 #include "messages.h"
 #include "picture_file.h"
@@ -40,10 +42,40 @@ std::string Microseconds(ProgressClock::duration d) {
   return std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(d).count());
 }
 
+// Part K of N of the poster: its rows' status on stdout, or its fault on stderr.
+int RenderPartOf(const PosterOptions& options, unsigned threads) {
+  PosterView view;
+  view.request = options.request;
+  PartOutcome outcome;
+  try {
+    std::unique_ptr<ProgressLine> progress;
+    if (isatty(STDERR_FILENO)) progress = std::make_unique<ProgressLine>(1, stderr);
+    outcome = RenderPart(
+        view, options.output, options.part, options.parts,
+        [&](const mandel::RowPlan& share, mandel::PixelSurface& surface) {
+          return mandel::DrawPlannedRows(options.request, share, surface, threads);
+        },
+        progress.get(), threads);
+  } catch (const PictureFileError& error) {
+    Say(error.what());
+    return 1;
+  }
+  const std::string name = "part " + std::to_string(options.part) + " of " + std::to_string(options.parts);
+  if (outcome.kept) Say(name + " kept");
+  if (outcome.fault) {
+    Say(name + ": " + Describe(*outcome.fault) + ": the pass stopped there");
+    return 2;
+  }
+  if (options.timing && !outcome.kept) Say("pass " + Microseconds(outcome.pass.took) + " us");
+  std::cout << "finished " << mandel::FormatCount(outcome.largest, 5) << '\n';
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::string_view(argv[1]) == "film") return RunFilm(argc - 1, argv + 1);
+  if (argc > 1 && std::string_view(argv[1]) == "merge") return RunMerge(argc - 1, argv + 1);
   PosterOptions options;
   if (const std::optional<int> exitCode = ReadCommandLine(argc, argv, options)) return *exitCode;
   if (!options.info.empty()) return PrintInfo(options.info);
@@ -52,6 +84,7 @@ int main(int argc, char** argv) {
   const unsigned threads = options.reference ? 1
                            : options.threads == 0 ? mandel::DefaultWorkerCount()
                                                   : options.threads;
+  if (options.parts > 0) return RenderPartOf(options, threads);
   PosterView view;
   view.request = request;
   PosterOutcome outcome;

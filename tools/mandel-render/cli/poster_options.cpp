@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 
 #include "messages.h"
+#include "poster_part.h"
 #include "view_options.h"
 #include "view_texts.h"
 
@@ -32,7 +33,8 @@ std::optional<int> ReadCommandLine(int argc, char** argv, PosterOptions& options
   std::optional<std::string> from;
 
   CLI::App app(kDescription, "mandel-render");
-  app.footer("Zoom films: mandel-render film --help.");
+  app.footer("Zoom films: mandel-render film --help. Parts joined into a poster:\n"
+             "mandel-render merge --help.");
   app.set_version_flag("--version", std::string("mandel-render ") + ProgramVersion());
   AddViewOptions(app, given);
   AddOption(app, "--from", "POSTER",
@@ -71,6 +73,24 @@ std::optional<int> ReadCommandLine(int argc, char** argv, PosterOptions& options
               }
             });
 
+  CLI::Option* part = AddOption(
+      app, "--part", "K/N",
+      "render part K of N of the PNG poster of -o (K from 0 to N-1, N up to " +
+          std::to_string(kMaxParts) + ") into\n"
+          "the folder OUTPUT.parts beside it, to be joined by mandel-render merge OUTPUT: the\n"
+          "parts may run one after another or at once, on any machines that see the folder\n"
+          "(a Slurm job array: --part $SLURM_ARRAY_TASK_ID/$SLURM_ARRAY_TASK_COUNT). The\n"
+          "split depends on the view and N alone; each part takes every N-th band of rows\n"
+          "(a band with its mirror band), so that costly regions are shared evenly, and\n"
+          "every count is computed once in all. A complete part of the same poster already\n"
+          "there is kept",
+      [&](const std::string& v) {
+        const std::size_t slash = v.find('/');
+        if (slash == std::string::npos) Refuse("--part", Quoted(v) + " is not K/N");
+        options.parts = static_cast<std::int32_t>(ReadInteger("--part", v.substr(slash + 1), 1, kMaxParts));
+        options.part = static_cast<std::int32_t>(ReadInteger("--part", v.substr(0, slash), 0, kMaxParts));
+        if (options.part >= options.parts) Refuse("--part", Quoted(v) + ": K is to be from 0 to N-1");
+      });
   app.add_flag("--timing", options.timing,
                "print the render pass's own wall time on stderr (\"mandel-render: pass N us\"),\n"
                "without the process's start, the progress line's sample and the writing of the\n"
@@ -98,6 +118,10 @@ std::optional<int> ReadCommandLine(int argc, char** argv, PosterOptions& options
       }
     }
     options.request = Combine(given, poster);
+    if (part->count() > 0 && (options.output.empty() || options.format != PictureFormat::Png)) {
+      Refuse("--part", "parts are of a PNG poster: give its name with -o POSTER.png");
+    }
+    if (part->count() > 0 && options.reference) Refuse("--part", "not beside --pass reference");
     const mandel::AreaGeometry& area = options.request.Area;
     if (!options.output.empty() && options.format == PictureFormat::Ppm &&
         std::max(area.Width, area.Height) > kMaxPpmAreaSide) {

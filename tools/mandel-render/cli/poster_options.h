@@ -17,6 +17,9 @@ struct PosterOptions {
   bool reference = false;
   bool timing = false;  // the pass's own wall time on stderr
   std::string info;     // a poster whose view is to be printed; nothing is rendered
+  // Render part `part` of `parts` of the poster (beside it, in OUTPUT.parts/); parts 0
+  // where the poster is rendered in one piece.
+  std::int32_t part = 0, parts = 0;
 };
 
 // Reads the command line into `options`, and the view of the poster of --from. Returns

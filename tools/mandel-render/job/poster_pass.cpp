@@ -41,6 +41,7 @@ class PassTrace : public mandel::PixelSurface {
   PicturePixel Stopped() const {
     return {columnsDone_, plan_.Row(std::min(rowsDone_, plan_.Count - 1))};
   }
+  std::int32_t StoppedPlace() const { return plan_.WholeIndex(std::min(rowsDone_, plan_.Count - 1)); }
 
  private:
   void Painted(std::int32_t x, std::int32_t count) {
@@ -58,11 +59,12 @@ class PassTrace : public mandel::PixelSurface {
 
 PassOutcome RunPass(const mandel::RenderRequest& request, mandel::PixelSurface& picture,
                     const std::function<std::string(mandel::PixelSurface&)>& pass,
-                    ProgressLine* progress, const std::string& label, unsigned threads) {
+                    ProgressLine* progress, const std::string& label, unsigned threads,
+                    const mandel::RowPlan* share) {
   PassOutcome outcome;
   mandel::RowPlan plan{};
   try {
-    plan = mandel::PlanRows(request.CenterY, request.PixelSize, request.Area.Height);
+    plan = share ? *share : mandel::PlanRows(request.CenterY, request.PixelSize, request.Area.Height);
   } catch (const mandel::ArithmeticFault& fault) {
     // Still a picture of the run for the progress line to count, one without rows.
     if (progress) progress->Begin(picture, RowCosts{{0.0}}, label);
@@ -80,6 +82,7 @@ PassOutcome RunPass(const mandel::RenderRequest& request, mandel::PixelSurface& 
     outcome.status = pass(*surface);
   } catch (const mandel::ArithmeticFault& fault) {
     outcome.fault = PassFault{fault.kind(), trace.Stopped()};
+    outcome.faultPlace = trace.StoppedPlace();
   }
   outcome.took = ProgressClock::now() - start;
   return outcome;

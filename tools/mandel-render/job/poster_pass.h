@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fractal.h"
+#include "render_pass.h"
 #include "pixel_surface.h"
 #include "pass_fault.h"
 #include "progress_line.h"
@@ -17,6 +18,8 @@ struct PassOutcome {
   std::optional<PassFault> fault;
   // The pass's own wall time, without the sample the progress line weighs rows by.
   ProgressClock::duration took{};
+  // After a fault with a pixel: the place in the whole pass's order of the row it is on.
+  std::int32_t faultPlace = -1;
 };
 
 // Paints `request`'s view onto `picture` ((Width + 1) x (Height + 1) pixels) by `pass`, a
@@ -25,6 +28,9 @@ struct PassOutcome {
 // sample's size). A fault ends the pass with the pixels painted before it and comes
 // back with the pixel where it arose: the next row of the pass's order at the column up
 // to which that row was painted.
+// `share`, where given, is the plan that `pass` draws (a share of the pass's rows, see
+// RowPlan), else the pass's own.
 PassOutcome RunPass(const mandel::RenderRequest& request, mandel::PixelSurface& picture,
                     const std::function<std::string(mandel::PixelSurface&)>& pass,
-                    ProgressLine* progress, const std::string& label, unsigned threads);
+                    ProgressLine* progress, const std::string& label, unsigned threads,
+                    const mandel::RowPlan* share = nullptr);

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-StreamedPicture::StreamedPicture(PictureWriter& writer) : writer_(writer) {}
+StreamedPicture::StreamedPicture(PictureRows& writer) : writer_(writer) {}
 
 std::vector<std::uint32_t>* StreamedPicture::PartOf(std::int32_t y) {
   if (y < 0 || y >= writer_.Height()) return nullptr;

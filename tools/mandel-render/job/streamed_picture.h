@@ -6,13 +6,15 @@
 #include <cstdint>
 #include <vector>
 
-#include "picture_file.h"
+#include "fractal.h"
+#include "picture_rows.h"
 #include "pixel_surface.h"
 
 class StreamedPicture : public mandel::PixelSurface {
  public:
-  // Rows of `writer`'s picture, painted at client coordinates from (0, 0).
-  explicit StreamedPicture(PictureWriter& writer);
+  // Rows of `writer`'s picture (a poster's file or a part's), painted at client
+  // coordinates from (0, 0).
+  explicit StreamedPicture(PictureRows& writer);
 
   // A run that covers a whole row is given to the writer at once; a shorter one (the row
   // a fault stopped in, or single pixels) waits in a row of its own, white elsewhere,
@@ -36,6 +38,6 @@ class StreamedPicture : public mandel::PixelSurface {
   };
   std::vector<std::uint32_t>* PartOf(std::int32_t y);
 
-  PictureWriter& writer_;
+  PictureRows& writer_;
   std::vector<PartRow> parts_;
 };

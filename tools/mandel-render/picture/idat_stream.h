@@ -21,6 +21,7 @@
 #include "band_store.h"
 #include "idat_bands.h"
 #include "palette.h"
+#include "picture_rows.h"
 #include "safe_write.h"
 
 struct StreamBudget {
@@ -60,7 +61,7 @@ class IdatChunks : public BandSink {
   uLong adler_ = 1;  // of every band written so far
 };
 
-class IdatStream {
+class IdatStream : public PictureRows {
  public:
   // The bands of a picture of `layout`, of indices into `palette` (nullptr: RGB, else it
   // outlives the stream), into `sink` (which outlives it; nothing else is written to its
@@ -71,7 +72,7 @@ class IdatStream {
   IdatStream(const BandLayout& layout, const Palette* palette, unsigned threads,
              const StreamBudget& budget, BandSink& sink, std::vector<bool> owned = {});
   // Stops the threads; what was not written by Finish is never written.
-  ~IdatStream();
+  ~IdatStream() override;
   IdatStream(const IdatStream&) = delete;
   IdatStream& operator=(const IdatStream&) = delete;
 
@@ -81,10 +82,12 @@ class IdatStream {
   // one thread at a time.
   // Throws PictureFileError once a write has failed, std::logic_error for a colour outside
   // the palette (also for one of an earlier row), and what the deflating threw.
-  void PutRow(std::int32_t y, std::span<const std::uint32_t> colours);
+  void PutRow(std::int32_t y, std::span<const std::uint32_t> colours) override;
   // Rows y and `mirror` with the same colours (their pixel bytes formed once), as
   // PutRow(y), then PutRow(mirror).
-  void PutRows(std::int32_t y, std::int32_t mirror, std::span<const std::uint32_t> colours);
+  void PutRows(std::int32_t y, std::int32_t mirror, std::span<const std::uint32_t> colours) override;
+  std::int32_t Width() const override { return layout_.width; }
+  std::int32_t Height() const override { return layout_.height; }
   // The rows not given are white; returns once every band it owns is written. Throws as
   // PutRow.
   void Finish();

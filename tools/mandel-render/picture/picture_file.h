@@ -16,6 +16,7 @@
 #include "file_error.h"
 #include "idat_stream.h"
 #include "image_surface.h"
+#include "picture_rows.h"
 #include "view_chunk.h"
 
 enum class PictureFormat { Ppm, Png };
@@ -41,27 +42,26 @@ BandLayout LayoutOf(const mandel::RenderRequest& request, bool indexed);
 // ViewChunkError for a view that FormatViewChunk refuses (nothing is written) and
 // PictureFileError when the file cannot be written; either way an earlier file of that
 // name is left as it was, and so it is when the writer is destroyed before Finish.
-class PictureWriter {
+class PictureWriter : public PictureRows {
  public:
   PictureWriter(const std::string& path, PictureFormat format, const PosterView& view,
                 unsigned threads, const StreamBudget& budget = {});
-  ~PictureWriter();
+  ~PictureWriter() override;
   PictureWriter(const PictureWriter&) = delete;
   PictureWriter& operator=(const PictureWriter&) = delete;
 
   // Row `y` from the top, its colour values from the left (as many as the picture is
   // wide), in any order; a row given again is passed over. Called from one thread at a
   // time. Throws std::invalid_argument for a row outside the picture or of another width.
-  void PutRow(std::int32_t y, std::span<const std::uint32_t> colours);
-  // Rows y and `mirror` (y itself on the axis), both with these colours, as two PutRow.
-  void PutRows(std::int32_t y, std::int32_t mirror, std::span<const std::uint32_t> colours);
+  void PutRow(std::int32_t y, std::span<const std::uint32_t> colours) override;
+  void PutRows(std::int32_t y, std::int32_t mirror, std::span<const std::uint32_t> colours) override;
   // Completes the file, the rows not given white. A `fault` that the view did not hold
   // already is recorded in a PNG's view chunk: the chunk stands before the pixels, so the
   // file is written a second time, its pixels copied from the first.
   void Finish(const std::optional<PassFault>& fault = std::nullopt);
 
-  std::int32_t Width() const { return width_; }
-  std::int32_t Height() const { return height_; }
+  std::int32_t Width() const override { return width_; }
+  std::int32_t Height() const override { return height_; }
   // The bytes of deflated bands set aside in a temporary file so far (0 for a PPM).
   std::uint64_t SpilledBytes() const;
 

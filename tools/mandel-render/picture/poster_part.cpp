@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -218,10 +219,10 @@ PartHead ReadPartHead(const std::string& path) {
   head.path = path;
   const std::uint64_t size = file.Size();
   const std::size_t fixed = kMagic.size() + 4 + 4 + 4 + 16 + 4;
-  if (size < fixed) file.Fail(size < kMagic.size() ? "not a part of a poster" : "cut short");
-  const std::vector<std::uint8_t> start = file.Read(0, fixed);
+  const std::vector<std::uint8_t> start = file.Read(0, static_cast<std::size_t>(std::min<std::uint64_t>(size, fixed)));
   Reader in(start);
-  if (in.Text(kMagic.size()) != kMagic) file.Fail("not a part of a poster");
+  if (size < kMagic.size() || in.Text(kMagic.size()) != kMagic) file.Fail("not a part of a poster");
+  if (size < fixed) file.Fail("cut short");
   const auto format = static_cast<std::uint32_t>(in.Get(4));
   if (format != kFormat) {
     file.Fail("a part of format " + std::to_string(format) + ", which this mandel-render (" +

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "poster_merge.h"
 
+#include <sys/resource.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <stdexcept>
 
 #include "picture_file.h"
@@ -123,6 +125,15 @@ std::vector<std::uint8_t> PixelsOf(const BandLayout& layout, std::int32_t index,
   return pixels;
 }
 
+// Up to 10,000 parts are open at once: the soft limit of open files raised to the hard
+// one, where that is more.
+void RaiseOpenFileLimit() {
+  struct rlimit limit {};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+  limit.rlim_cur = limit.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &limit);
+}
+
 }  // namespace
 
 MergeOutcome MergeParts(const std::string& poster) {
@@ -135,13 +146,13 @@ MergeOutcome MergeParts(const std::string& poster) {
   const std::int32_t parts = heads.front().parts;
 
   // Where each band is, and that every part holds its own bands.
-  std::vector<std::pair<const PartHead*, std::uint64_t>> places(static_cast<std::size_t>(layout.bands));
+  std::vector<std::pair<const PartHead*, BandPlace>> places(static_cast<std::size_t>(layout.bands));
   for (const PartHead& head : heads) {
     std::vector<std::int32_t> held;
-    for (const auto& [index, place] : head.places) {
-      if (index < 0 || index >= layout.bands) Refuse(head.path + ": damaged (a band of no such index)");
-      held.push_back(index);
-      places[static_cast<std::size_t>(index)] = {&head, place};
+    for (const BandPlace& place : head.places) {
+      if (place.index < 0 || place.index >= layout.bands) Refuse(head.path + ": damaged (a band of no such index)");
+      held.push_back(place.index);
+      places[static_cast<std::size_t>(place.index)] = {&head, place};
     }
     std::sort(held.begin(), held.end());
     if (held != BandsOfPart(layout, head.part, parts)) {
@@ -179,9 +190,14 @@ MergeOutcome MergeParts(const std::string& poster) {
     PixelBytesOf(colours, palette ? &*palette : nullptr, white.data());
   }
   BandEncoder encoder(layout);
+  // Each part's file opened once: the bands of the parts take turns.
+  RaiseOpenFileLimit();
+  std::vector<std::unique_ptr<PartBands>> files(heads.size());
   for (std::int32_t index = 0; index < layout.bands; ++index) {
     const auto& [head, place] = places[static_cast<std::size_t>(index)];
-    Band band = ReadPartBand(*head, index, place);
+    std::unique_ptr<PartBands>& bandsOfPart = files[static_cast<std::size_t>(head->part)];
+    if (!bandsOfPart) bandsOfPart = std::make_unique<PartBands>(*head);
+    Band band = bandsOfPart->Read(place);
     if (plan) {
       // The rows the pass in one piece never reached, after the earliest fault, are white
       // (in the faulted part they are already: it stopped there).

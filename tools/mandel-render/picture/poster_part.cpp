@@ -184,8 +184,8 @@ bool PartWriter::Write(std::int32_t index, const Band& band) {
   record.U64(band.length);
   record.U64(band.bytes.size());
   record.U32(Crc(band.bytes));
-  places_.emplace_back(index, end_);
-  end_ += record.Bytes().size() + band.bytes.size();
+  places_.push_back({index, end_, record.Bytes().size() + band.bytes.size()});
+  end_ += places_.back().size;
   return std::fwrite(record.Bytes().data(), 1, record.Bytes().size(), file_.File()) == record.Bytes().size() &&
          std::fwrite(band.bytes.data(), 1, band.bytes.size(), file_.File()) == band.bytes.size();
 }
@@ -198,9 +198,10 @@ void PartWriter::Finish(std::uint16_t largest, const std::optional<PartFault>& f
   end.U32(fault ? static_cast<std::uint32_t>(fault->column) : 0);
   end.U8(fault ? static_cast<std::uint8_t>(fault->kind) : 0);
   end.U32(static_cast<std::uint32_t>(places_.size()));
-  for (const auto& [index, place] : places_) {
-    end.U32(static_cast<std::uint32_t>(index));
-    end.U64(place);
+  for (const BandPlace& place : places_) {
+    end.U32(static_cast<std::uint32_t>(place.index));
+    end.U64(place.offset);
+    end.U64(place.size);
   }
   Fields tail;
   tail.U32(Crc(end.Bytes()));
@@ -266,32 +267,55 @@ PartHead ReadPartHead(const std::string& path) {
   if (bands > kMaxBands) file.Fail("damaged (too many bands)");
   std::set<std::int32_t> seen;
   for (std::uint32_t i = 0; i < bands && end.Ok(); ++i) {
-    const auto index = static_cast<std::int32_t>(end.Get(4));
-    const std::uint64_t place = end.Get(8);
-    if (place < fixed + textSize || place + kRecordHead > endAt || !seen.insert(index).second) {
+    BandPlace place;
+    place.index = static_cast<std::int32_t>(end.Get(4));
+    place.offset = end.Get(8);
+    place.size = end.Get(8);
+    if (place.offset < fixed + textSize || place.size < kRecordHead || place.offset > endAt ||
+        place.size > endAt - place.offset || !seen.insert(place.index).second) {
       file.Fail("damaged (a band out of place)");
     }
-    head.places.emplace_back(index, place);
+    head.places.push_back(place);
   }
   if (!end.Ok() || !end.AtEnd()) file.Fail("damaged (its end does not hold together)");
   return head;
 }
 
-Band ReadPartBand(const PartHead& head, std::int32_t index, std::uint64_t place) {
-  const OpenPart file(head.path);
-  const std::vector<std::uint8_t> recordBytes = file.Read(place, kRecordHead);
-  Reader record(recordBytes);
+PartBands::PartBands(const PartHead& head)
+    : path_(head.path), fd_(open(head.path.c_str(), O_RDONLY | O_CLOEXEC)) {
+  if (fd_ < 0) Fail(std::string("cannot read: ") + std::strerror(errno));
+  const off_t end = lseek(fd_, 0, SEEK_END);
+  size_ = end < 0 ? 0 : static_cast<std::uint64_t>(end);
+}
+
+PartBands::~PartBands() {
+  if (fd_ >= 0) close(fd_);
+}
+
+void PartBands::Fail(const std::string& what) const { throw PictureFileError(path_ + ": " + what); }
+
+Band PartBands::Read(const BandPlace& place) const {
+  // The record in one read: its head, then the band's bytes.
+  if (place.offset > size_ || place.size > size_ - place.offset || place.size < kRecordHead) {
+    Fail("cut short or damaged");
+  }
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(place.size));
+  if (!ReadAt(fd_, bytes.data(), bytes.size(), place.offset)) Fail("cut short or unreadable");
+  Reader record(std::span<const std::uint8_t>(bytes.data(), kRecordHead));
   const auto stored = static_cast<std::int32_t>(record.Get(4));
   Band band;
   band.adler = static_cast<uLong>(record.Get(4));
   band.length = static_cast<std::size_t>(record.Get(8));
   const std::uint64_t size = record.Get(8);
   const auto crc = static_cast<std::uint32_t>(record.Get(4));
-  if (stored != index || size > file.Size() - place - kRecordHead) {
-    file.Fail("damaged (band " + std::to_string(index) + " is not where its end says)");
+  if (stored != place.index || size != place.size - kRecordHead) {
+    Fail("damaged (band " + std::to_string(place.index) + " is not where its end says)");
   }
-  band.bytes = file.Read(place + kRecordHead, static_cast<std::size_t>(size));
-  if (Crc(band.bytes) != crc) file.Fail("damaged (band " + std::to_string(index) + "'s checksum does not match)");
+  bytes.erase(bytes.begin(), bytes.begin() + kRecordHead);
+  band.bytes = std::move(bytes);
+  if (Crc(band.bytes) != crc) {
+    Fail("damaged (band " + std::to_string(place.index) + "'s checksum does not match)");
+  }
   return band;
 }
 
@@ -309,9 +333,10 @@ bool IsCompletePart(const std::string& path, const std::string& fingerprint, std
     const PartHead head = ReadPartHead(path);
     if (head.fingerprint != fingerprint || head.part != part || head.parts != parts) return false;
     std::set<std::int32_t> held;
-    for (const auto& place : head.places) held.insert(place.first);
+    for (const BandPlace& place : head.places) held.insert(place.index);
     if (held != std::set<std::int32_t>(bands.begin(), bands.end())) return false;
-    for (const auto& [index, place] : head.places) ReadPartBand(head, index, place);
+    const PartBands file(head);
+    for (const BandPlace& place : head.places) file.Read(place);
     return true;
   } catch (const PictureFileError&) {
     return false;

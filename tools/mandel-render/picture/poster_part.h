@@ -14,7 +14,7 @@
 // K and N, the poster's fingerprint, the length and text of the poster's view chunk; then
 // the bands in the order they were done, each its index, Adler-32, data length, size,
 // CRC-32 and bytes; then the end: the largest count, the pass's first fault in the part
-// (its place in the pass's order, its column and kind), the bands' places, the CRC-32 of
+// (its place in the pass's order, its column and kind), the bands' places and sizes, the CRC-32 of
 // the end, where it begins, and "MEND". Written whole or not at all (safe_write.h).
 #pragma once
 
@@ -54,6 +54,13 @@ struct PartFault {
 // Earlier in the pass's order.
 bool Earlier(const PartFault& a, const PartFault& b);
 
+// Where a band's record is in a part's file.
+struct BandPlace {
+  std::int32_t index = 0;
+  std::uint64_t offset = 0;
+  std::uint64_t size = 0;  // of the record: its head and the band's bytes
+};
+
 // A part's file, written as its bands come (a BandSink that takes them in any order).
 class PartWriter : public BandSink {
  public:
@@ -67,7 +74,7 @@ class PartWriter : public BandSink {
 
  private:
   SafeFile file_;
-  std::vector<std::pair<std::int32_t, std::uint64_t>> places_;  // band, where its record starts
+  std::vector<BandPlace> places_;
   std::uint64_t end_ = 0;                                       // the file's size so far
 };
 
@@ -79,15 +86,29 @@ struct PartHead {
   std::string viewText;
   std::uint16_t largest = 0;
   std::optional<PartFault> fault;
-  std::vector<std::pair<std::int32_t, std::uint64_t>> places;  // band, where its record starts
+  std::vector<BandPlace> places;
 };
 
 // Reads a part's head and end (not its bands' bytes). Throws PictureFileError naming the
 // file for one that is not a part, is cut short or damaged, or is of another format.
 PartHead ReadPartHead(const std::string& path);
-// Band `index` of the part at `place`, its bytes checked against their CRC-32. Throws
-// PictureFileError for a damaged band.
-Band ReadPartBand(const PartHead& head, std::int32_t index, std::uint64_t place);
+// A part's file open for reading its bands, closed when it goes.
+class PartBands {
+ public:
+  explicit PartBands(const PartHead& head);  // throws PictureFileError
+  ~PartBands();
+  PartBands(const PartBands&) = delete;
+  PartBands& operator=(const PartBands&) = delete;
+  // The band at `place`, its bytes checked against their CRC-32. Throws PictureFileError
+  // for a damaged band.
+  Band Read(const BandPlace& place) const;
+
+ private:
+  [[noreturn]] void Fail(const std::string& what) const;
+  std::string path_;
+  int fd_;
+  std::uint64_t size_ = 0;  // of the file
+};
 // The bands that part `part` of `parts` holds, in increasing order.
 std::vector<std::int32_t> BandsOfPart(const BandLayout& layout, std::int32_t part, std::int32_t parts);
 // Whether the part at `path` is complete (every band's bytes read and checked), of the

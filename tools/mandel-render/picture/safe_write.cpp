@@ -138,6 +138,11 @@ SafeFile::SafeFile(const std::string& path) : path_(path) {
     unlink(temporary_.c_str());
     FailToWrite(path, error);
   }
+  // Pictures are written in pieces of a few kilobytes to megabytes: stdio's default
+  // buffer of a page would make a system call of every few of them.
+  // (glibc takes a size only with a buffer.)
+  buffer_ = std::make_unique<char[]>(kBufferBytes);
+  std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferBytes);
 }
 
 SafeFile::~SafeFile() {

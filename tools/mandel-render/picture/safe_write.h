@@ -57,7 +57,9 @@ class SafeFile {
 
   std::string path_;
   std::string temporary_;
+  static constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
   std::unique_ptr<SafeWriteSlot> slot_;
+  std::unique_ptr<char[]> buffer_;  // the file's, freed after it is closed
   std::FILE* file_ = nullptr;
 };
 

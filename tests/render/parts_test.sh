@@ -77,6 +77,11 @@ grep -q "^mandel-render: part 1 of 2 kept$" "$dir/kept.err" || fail "kept part: 
 [ "$(stat -c %i "$dir/k.png.parts/part-00001-of-00002")" = "$before" ] || fail "the kept part was written again"
 "$render" merge "$dir/k.png" >/dev/null || fail "merge after the resumed part: exit $?"
 cmp -s "$dir/k-one.png" "$dir/k.png" || fail "the resumed parts merge to another poster"
+# What is not a file in the folder is passed over, a pipe too (reading it would block).
+mkfifo "$dir/k.png.parts/pipe"
+rm "$dir/k.png"
+timeout 60 "$render" merge "$dir/k.png" >/dev/null || fail "merge beside a pipe: exit $?"
+cmp -s "$dir/k-one.png" "$dir/k.png" || fail "merged beside a pipe: another poster"
 
 # Mistakes refused on the command line, nothing rendered.
 small=(--center-x 0 --center-y 0 --pixel-size 0x1p-5 --width 20 --height 20)

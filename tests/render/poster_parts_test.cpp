@@ -76,6 +76,14 @@ TEST(MergeParts, RefusesAllButTheCompletePartsOfOnePoster) {
       {"a damaged band",
        [&] { std::string bytes = ReadFile(part(1, 3)); bytes[bytes.size() / 3] ^= 0x20; WriteFile(part(1, 3), bytes); },
        part(1, 3) + ": damaged"},
+      {"a changed field of a band's record",
+       [&] {
+         const PartHead head = ReadPartHead(part(1, 3));
+         std::string bytes = ReadFile(part(1, 3));
+         bytes[head.places.front().offset + 4] ^= 1;  // its Adler-32
+         WriteFile(part(1, 3), bytes);
+       },
+       part(1, 3) + ": damaged"},
       {"a damaged end",
        [&] { std::string bytes = ReadFile(part(2, 3)); bytes[bytes.size() - 20] ^= 1; WriteFile(part(2, 3), bytes); },
        part(2, 3) + ": damaged"},

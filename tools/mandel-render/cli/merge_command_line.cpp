@@ -10,6 +10,7 @@
 #include "file_error.h"
 #include "messages.h"
 #include "poster_merge.h"
+#include "view_chunk.h"
 #include "view_options.h"
 
 namespace {
@@ -55,6 +56,9 @@ int RunMerge(int argc, char** argv) {
     return 0;
   } catch (const PictureFileError& error) {
     Say(error.what());
+    return 1;
+  } catch (const ViewChunkError& error) {
+    Say(poster + ": " + error.what());
     return 1;
   }
 }

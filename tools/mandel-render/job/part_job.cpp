@@ -25,7 +25,7 @@ PartOutcome RenderPart(
   if (error) throw PictureFileError(PartsFolder(poster) + ": " + error.message());
 
   PartOutcome outcome;
-  if (IsCompletePart(path, PosterFingerprint(viewText), part, parts, bands)) {
+  if (IsCompletePart(path, PosterFingerprint(viewText), part, parts, layout)) {
     const PartHead head = ReadPartHead(path);
     outcome.kept = true;
     outcome.largest = head.largest;

@@ -31,7 +31,6 @@ class BandStore {
   // cannot be read.
   Band Take(std::int32_t index);
 
-  std::size_t MemoryBytes() const { return memory_; }
   // The bytes written to the file in all (its space is not given back before the end).
   std::uint64_t SpilledBytes() const { return static_cast<std::uint64_t>(fileEnd_); }
 

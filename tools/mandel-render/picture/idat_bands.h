@@ -67,8 +67,8 @@ struct Band {
   std::size_t length = 0;           // the size of that data
 };
 
-// What one thread keeps from band to band: fresh buffers of a megabyte each would come
-// from the system every time, zeroed, and cost more than filtering the rows.
+// What one thread keeps from band to band: fresh buffers for each band would come from
+// the system every time, zeroed, and cost more than filtering the rows.
 class BandEncoder {
  public:
   explicit BandEncoder(const BandLayout& layout);

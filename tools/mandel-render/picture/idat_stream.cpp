@@ -63,6 +63,7 @@ void IdatStream::Stop() {
     stopped_ = true;
   }
   work_.notify_all();
+  written_.notify_all();
   for (std::thread& t : threads_) t.join();
   threads_.clear();
 }
@@ -124,7 +125,8 @@ std::vector<std::uint8_t> IdatStream::BandBuffer(std::int32_t band) {
       spare_.pop_back();
     }
   }
-  // Only the last band is shorter, so a spare buffer has the room already.
+  // Room for the longest band, so that a buffer once grown never has to grow again.
+  buffer.reserve(static_cast<std::size_t>(layout_.bandRows) * layout_.RowPixelBytes());
   buffer.resize(size);
   return buffer;
 }
@@ -180,17 +182,32 @@ void IdatStream::Work() {
   }
 }
 
+int IdatStream::WriteToSink(std::int32_t index, const Band& band) {
+  try {
+    errno = 0;
+    return sink_.Write(index, band) ? 0 : (errno != 0 ? errno : EIO);
+  } catch (...) {
+    // The writer's role given up, so that no thread waits for it.
+    const std::lock_guard lock(mutex_);
+    writing_ = false;
+    if (!failure_) failure_ = std::current_exception();
+    written_.notify_all();
+    room_.notify_all();
+    throw;
+  }
+}
+
 void IdatStream::Encode(Job& job, BandEncoder& encoder) {
   Band band;
   encoder.Encode(job.band, job.pixels, band);
   std::unique_lock lock(mutex_);
   if (!sink_.InOrder()) {
     // One write at a time, in the order the bands are done.
-    while (writing_) written_.wait(lock);
+    written_.wait(lock, [this] { return !writing_ || failure_ || stopped_; });
+    if (failure_ || stopped_) return;
     writing_ = true;
     lock.unlock();
-    errno = 0;
-    const int error = sink_.Write(job.band, band) ? 0 : (errno != 0 ? errno : EIO);
+    const int error = WriteToSink(job.band, band);
     lock.lock();
     if (error != 0) writeError_ = error;
     ++bandsWritten_;
@@ -212,8 +229,7 @@ void IdatStream::Encode(Job& job, BandEncoder& encoder) {
       throw;
     }
     lock.unlock();
-    errno = 0;
-    const int error = sink_.Write(nextToWrite_, next) ? 0 : (errno != 0 ? errno : EIO);
+    const int error = WriteToSink(nextToWrite_, next);
     lock.lock();
     if (error != 0) writeError_ = error;
     ++nextToWrite_;

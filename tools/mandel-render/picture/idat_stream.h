@@ -71,7 +71,8 @@ class IdatStream : public PictureRows {
   // number.
   IdatStream(const BandLayout& layout, const Palette* palette, unsigned threads,
              const StreamBudget& budget, BandSink& sink, std::vector<bool> owned = {});
-  // Stops the threads; what was not written by Finish is never written.
+  // Stops the threads (each finishes the band in its hands); a file left unfinished is
+  // thrown away by its writer.
   ~IdatStream() override;
   IdatStream(const IdatStream&) = delete;
   IdatStream& operator=(const IdatStream&) = delete;
@@ -81,7 +82,7 @@ class IdatStream : public PictureRows {
   // over (the render pass paints its axis row twice, with the same colours). Called from
   // one thread at a time.
   // Throws PictureFileError once a write has failed, std::logic_error for a colour outside
-  // the palette (also for one of an earlier row), and what the deflating threw.
+  // the palette, and what the deflating or the sink threw.
   void PutRow(std::int32_t y, std::span<const std::uint32_t> colours) override;
   // Rows y and `mirror` with the same colours (their pixel bytes formed once), as
   // PutRow(y), then PutRow(mirror).
@@ -110,6 +111,9 @@ class IdatStream : public PictureRows {
   // Encodes a band and writes every band whose turn has come; called without the lock.
   void Encode(Job& job, BandEncoder& encoder);
   void ThrowIfFailed();  // with the lock held
+  // sink_.Write without the lock: 0 or the errno of a failed write; an exception passed on
+  // with the writer's role given up.
+  int WriteToSink(std::int32_t index, const Band& band);
   void Stop();
 
   const BandLayout layout_;

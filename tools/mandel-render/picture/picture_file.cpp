@@ -15,11 +15,24 @@
 
 namespace {
 
-// The bytes of `from` after its first `start`, appended to `to`.
+// The bytes of `from` after its first `start`, appended to `to`: by the kernel, without
+// passing through this process (a file system that shares blocks may not even copy them),
+// or else read and written.
 bool CopyRest(std::FILE* from, long start, std::FILE* to) {
-  if (std::fflush(from) != 0) return false;
+  if (std::fflush(from) != 0 || std::fflush(to) != 0) return false;
+  loff_t at = start;
+  for (;;) {
+    const ssize_t n = copy_file_range(fileno(from), &at, fileno(to), nullptr, std::size_t{1} << 30, 0);
+    if (n == 0) return true;
+    if (n > 0) continue;
+    if (errno == EINTR) continue;
+    if (errno != EXDEV && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL) return false;
+    break;
+  }
+  // Where stdio's idea of the position would lag behind the copy's, it is set again.
+  if (std::fseek(to, 0, SEEK_END) != 0) return false;
   std::vector<std::uint8_t> buffer(std::size_t{1} << 20);
-  for (off_t at = start;;) {
+  for (;;) {
     const ssize_t n = pread(fileno(from), buffer.data(), buffer.size(), at);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;

@@ -29,7 +29,9 @@ std::vector<std::string> PartFiles(const std::string& folder) {
   std::vector<std::string> files;
   for (const auto& entry : fs::directory_iterator(folder, error)) {
     const std::string name = entry.path().filename().string();
-    if (!name.starts_with('.')) files.push_back(entry.path().string());
+    // Not a folder, a pipe or a device, which could block the read.
+    std::error_code kind;
+    if (!name.starts_with('.') && entry.is_regular_file(kind)) files.push_back(entry.path().string());
   }
   if (error) Refuse(folder + ": " + error.message());
   if (files.empty()) Refuse(folder + ": no parts in it");
@@ -51,6 +53,10 @@ std::vector<PartHead> CheckedParts(const std::string& folder) {
     if (view.version != ProgramVersion()) {
       Refuse(head.path + ": a part written by mandel-render " + view.version + ", not by this one (" +
              ProgramVersion() + "): render it again");
+    }
+    if (head.zlib != zlibVersion()) {
+      Refuse(head.path + ": deflated by zlib " + head.zlib + ", not by this program's zlib " +
+             zlibVersion() + ": the poster would not be the same file; render it again");
     }
   }
   const PartHead& first = heads.front();
@@ -107,7 +113,7 @@ std::vector<std::uint8_t> PixelsOf(const BandLayout& layout, std::int32_t index,
   z.next_out = filtered.data();
   z.avail_out = static_cast<uInt>(filtered.size());
   const int status = inflate(&z, Z_SYNC_FLUSH);
-  const bool whole = (status == Z_OK || status == Z_STREAM_END) && z.avail_out == 0;
+  const bool whole = (status == Z_OK || status == Z_STREAM_END) && z.avail_out == 0 && z.avail_in == 0;
   inflateEnd(&z);
   if (!whole) throw std::runtime_error("a band that does not inflate to its length");
   const std::size_t rowPixelBytes = layout.RowPixelBytes();
@@ -125,13 +131,16 @@ std::vector<std::uint8_t> PixelsOf(const BandLayout& layout, std::int32_t index,
   return pixels;
 }
 
-// Up to 10,000 parts are open at once: the soft limit of open files raised to the hard
-// one, where that is more.
-void RaiseOpenFileLimit() {
+// The parts' files that may be open at once: the soft limit of open files raised to the
+// hard one, less a few for the poster and the standard streams.
+std::size_t OpenFileRoom() {
   struct rlimit limit {};
-  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
-  limit.rlim_cur = limit.rlim_max;
-  setrlimit(RLIMIT_NOFILE, &limit);
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 16;
+  if (limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) getrlimit(RLIMIT_NOFILE, &limit);
+  }
+  return limit.rlim_cur > 64 + 16 ? static_cast<std::size_t>(std::min<rlim_t>(limit.rlim_cur - 64, 1u << 20)) : 16;
 }
 
 }  // namespace
@@ -145,32 +154,51 @@ MergeOutcome MergeParts(const std::string& poster) {
   const BandLayout layout = LayoutOf(request, palette.has_value());
   const std::int32_t parts = heads.front().parts;
 
-  // Where each band is, and that every part holds its own bands.
+  // Where each band is, and that every part holds its own bands and no others.
+  std::vector<std::int32_t> owner(static_cast<std::size_t>(layout.bands));
+  std::vector<std::int32_t> expected(static_cast<std::size_t>(parts), 0);
+  for (std::int32_t band = 0; band < layout.bands; ++band) {
+    owner[static_cast<std::size_t>(band)] = PartOfBand(layout, band, parts);
+    ++expected[static_cast<std::size_t>(owner[static_cast<std::size_t>(band)])];
+  }
   std::vector<std::pair<const PartHead*, BandPlace>> places(static_cast<std::size_t>(layout.bands));
   for (const PartHead& head : heads) {
-    std::vector<std::int32_t> held;
     for (const BandPlace& place : head.places) {
-      if (place.index < 0 || place.index >= layout.bands) Refuse(head.path + ": damaged (a band of no such index)");
-      held.push_back(place.index);
+      if (place.index < 0 || place.index >= layout.bands ||
+          owner[static_cast<std::size_t>(place.index)] != head.part) {
+        Refuse(head.path + ": damaged (a band not of part " + std::to_string(head.part) + ")");
+      }
       places[static_cast<std::size_t>(place.index)] = {&head, place};
     }
-    std::sort(held.begin(), held.end());
-    if (held != BandsOfPart(layout, head.part, parts)) {
-      Refuse(head.path + ": damaged (not the bands of part " + std::to_string(head.part) + ")");
+    if (static_cast<std::int32_t>(head.places.size()) != expected[static_cast<std::size_t>(head.part)]) {
+      Refuse(head.path + ": damaged (not all the bands of part " + std::to_string(head.part) + ")");
     }
   }
 
   MergeOutcome outcome;
   std::optional<PartFault> earliest;
+  const PartHead* faulted = nullptr;
   for (const PartHead& head : heads) {
     outcome.largest = std::max(outcome.largest, head.largest);
-    if (head.fault && (!earliest || Earlier(*head.fault, *earliest))) earliest = head.fault;
+    if (head.fault && (!earliest || Earlier(*head.fault, *earliest))) {
+      earliest = head.fault;
+      faulted = &head;
+    }
   }
   std::optional<mandel::RowPlan> plan;
   if (earliest) {
     outcome.fault = PassFault{earliest->kind, std::nullopt};
     if (earliest->planIndex >= 0) {
-      plan = mandel::PlanRows(request.CenterY, request.PixelSize, request.Area.Height);
+      // The fault where the part's own rows are, within the picture.
+      try {
+        plan = mandel::PlanRows(request.CenterY, request.PixelSize, request.Area.Height);
+      } catch (const mandel::ArithmeticFault&) {
+        Refuse(faulted->path + ": damaged (a fault after a first pixel that the pass never paints)");
+      }
+      if (earliest->planIndex >= plan->Count || earliest->column >= layout.width ||
+          owner[static_cast<std::size_t>(layout.Band(plan->Row(earliest->planIndex)))] != faulted->part) {
+        Refuse(faulted->path + ": damaged (a fault outside its rows)");
+      }
       outcome.fault->pixel = PicturePixel{earliest->column, plan->Row(earliest->planIndex)};
     }
   }
@@ -190,14 +218,23 @@ MergeOutcome MergeParts(const std::string& poster) {
     PixelBytesOf(colours, palette ? &*palette : nullptr, white.data());
   }
   BandEncoder encoder(layout);
-  // Each part's file opened once: the bands of the parts take turns.
-  RaiseOpenFileLimit();
+  // Each part's file opened once, where the limit of open files allows: the bands of the
+  // parts take turns.
+  const std::size_t mostOpen = OpenFileRoom();
+  std::size_t open = 0;
   std::vector<std::unique_ptr<PartBands>> files(heads.size());
   for (std::int32_t index = 0; index < layout.bands; ++index) {
     const auto& [head, place] = places[static_cast<std::size_t>(index)];
     std::unique_ptr<PartBands>& bandsOfPart = files[static_cast<std::size_t>(head->part)];
-    if (!bandsOfPart) bandsOfPart = std::make_unique<PartBands>(*head);
-    Band band = bandsOfPart->Read(place);
+    if (!bandsOfPart) {
+      if (open == mostOpen) {
+        for (auto& file : files) file.reset();
+        open = 0;
+      }
+      bandsOfPart = std::make_unique<PartBands>(*head);
+      ++open;
+    }
+    Band band = bandsOfPart->Read(place, BandBytes(layout, index));
     if (plan) {
       // The rows the pass in one piece never reached, after the earliest fault, are white
       // (in the faulted part they are already: it stopped there).

@@ -17,8 +17,11 @@ namespace {
 constexpr std::string_view kMagic = "mandel-render part\n";
 constexpr std::string_view kEndMagic = "MEND";
 constexpr std::uint32_t kFormat = 1;
-// The end of a part with more bands than a poster can have is no end of ours.
-constexpr std::uint32_t kMaxBands = 1u << 24;
+// The most bands a poster has: a band a row, and the axis row's band of its own.
+constexpr std::uint32_t kMaxBands = 1000001;
+// zlib's version in a part's head: parts deflated by different zlibs would not join into
+// the one-piece poster's bytes.
+constexpr std::size_t kMaxZlibVersion = 64;
 
 constexpr mandel::FaultKind kFaults[] = {mandel::FaultKind::FloatDivideByZero,
                                          mandel::FaultKind::InvalidOperation,
@@ -169,6 +172,9 @@ PartWriter::PartWriter(const std::string& path, std::int32_t part, std::int32_t 
   head.U32(static_cast<std::uint32_t>(part));
   head.U32(static_cast<std::uint32_t>(parts));
   head.Text(PosterFingerprint(viewText));
+  const std::string zlib = zlibVersion();
+  head.U32(static_cast<std::uint32_t>(zlib.size()));
+  head.Text(zlib);
   head.U32(static_cast<std::uint32_t>(viewText.size()));
   head.Text(viewText);
   if (std::fwrite(head.Bytes().data(), 1, head.Bytes().size(), file_.File()) != head.Bytes().size()) {
@@ -183,7 +189,11 @@ bool PartWriter::Write(std::int32_t index, const Band& band) {
   record.U32(static_cast<std::uint32_t>(band.adler));
   record.U64(band.length);
   record.U64(band.bytes.size());
-  record.U32(Crc(band.bytes));
+  // The checksum covers the record's fields as well as the band's bytes.
+  uLong crc = crc32(0, nullptr, 0);
+  crc = crc32(crc, record.Bytes().data(), static_cast<uInt>(record.Bytes().size()));
+  if (!band.bytes.empty()) crc = crc32(crc, band.bytes.data(), static_cast<uInt>(band.bytes.size()));
+  record.U32(static_cast<std::uint32_t>(crc));
   places_.push_back({index, end_, record.Bytes().size() + band.bytes.size()});
   end_ += places_.back().size;
   return std::fwrite(record.Bytes().data(), 1, record.Bytes().size(), file_.File()) == record.Bytes().size() &&
@@ -219,7 +229,7 @@ PartHead ReadPartHead(const std::string& path) {
   PartHead head;
   head.path = path;
   const std::uint64_t size = file.Size();
-  const std::size_t fixed = kMagic.size() + 4 + 4 + 4 + 16 + 4;
+  const std::size_t fixed = kMagic.size() + 4 + 4 + 4 + 16;
   const std::vector<std::uint8_t> start = file.Read(0, static_cast<std::size_t>(std::min<std::uint64_t>(size, fixed)));
   Reader in(start);
   if (size < kMagic.size() || in.Text(kMagic.size()) != kMagic) file.Fail("not a part of a poster");
@@ -232,23 +242,43 @@ PartHead ReadPartHead(const std::string& path) {
   head.part = static_cast<std::int32_t>(in.Get(4));
   head.parts = static_cast<std::int32_t>(in.Get(4));
   head.fingerprint = in.Text(16);
-  const auto textSize = static_cast<std::uint32_t>(in.Get(4));
-  if (textSize > kMaxViewChunkText || fixed + textSize > size) file.Fail("cut short or damaged");
-  const std::vector<std::uint8_t> text = file.Read(fixed, textSize);
-  head.viewText.assign(text.begin(), text.end());
+  // Then two texts, each its length and its characters: zlib's version and the view.
+  std::uint64_t at = fixed;
+  const auto text = [&](std::size_t most) {
+    if (size - at < 4) file.Fail("cut short");
+    const std::vector<std::uint8_t> field = file.Read(at, 4);
+    const std::uint64_t length = Reader(field).Get(4);
+    at += 4;
+    if (length > most || length > size - at) file.Fail("cut short or damaged");
+    const std::vector<std::uint8_t> bytes = file.Read(at, static_cast<std::size_t>(length));
+    at += length;
+    return std::string(bytes.begin(), bytes.end());
+  };
+  head.zlib = text(kMaxZlibVersion);
+  head.viewText = text(kMaxViewChunkText);
   if (head.parts < 1 || head.parts > kMaxParts || head.part < 0 || head.part >= head.parts ||
       PosterFingerprint(head.viewText) != head.fingerprint) {
     file.Fail("damaged (its head does not hold together)");
   }
 
+  // The end: its fixed fields, then a place for each band, then the tail.
   constexpr std::size_t kTail = 4 + 8 + 4;
-  if (size < fixed + textSize + kTail) file.Fail("cut short");
+  constexpr std::size_t kEndFixed = 4 + 1 + 4 + 4 + 1 + 4;
+  constexpr std::size_t kPlaceBytes = 4 + 8 + 8;
+  if (size - at < kEndFixed + kTail) file.Fail("cut short");
   const std::vector<std::uint8_t> tailBytes = file.Read(size - kTail, kTail);
   Reader tail(tailBytes);
   const auto crc = static_cast<std::uint32_t>(tail.Get(4));
   const std::uint64_t endAt = tail.Get(8);
   if (tail.Text(kEndMagic.size()) != kEndMagic) file.Fail("cut short (no end)");
-  if (endAt < fixed + textSize || endAt > size - kTail) file.Fail("damaged (its end is out of place)");
+  if (endAt < at || endAt > size - kTail - kEndFixed) file.Fail("damaged (its end is out of place)");
+  const std::vector<std::uint8_t> fixedEnd = file.Read(endAt, kEndFixed);
+  Reader counted(fixedEnd);
+  counted.Get(4 + 1 + 4 + 4 + 1);
+  const auto bands = static_cast<std::uint32_t>(counted.Get(4));
+  if (bands > kMaxBands || size - kTail - endAt != kEndFixed + kPlaceBytes * std::uint64_t{bands}) {
+    file.Fail("damaged (its end is not as long as its bands say)");
+  }
   const std::vector<std::uint8_t> endBytes = file.Read(endAt, static_cast<std::size_t>(size - kTail - endAt));
   if (Crc(endBytes) != crc) file.Fail("damaged (its end's checksum does not match)");
   Reader end(endBytes);
@@ -260,24 +290,22 @@ PartHead ReadPartHead(const std::string& path) {
   const auto kind = static_cast<std::uint8_t>(end.Get(1));
   bool known = false;
   for (const mandel::FaultKind k : kFaults) known = known || static_cast<std::uint8_t>(k) == kind;
-  if (faulted && !known) file.Fail("damaged (a fault of no known kind)");
+  if (faulted && (!known || fault.planIndex < -1 || fault.column < 0)) file.Fail("damaged (a fault out of range)");
   fault.kind = static_cast<mandel::FaultKind>(kind);
   if (faulted) head.fault = fault;
-  const auto bands = static_cast<std::uint32_t>(end.Get(4));
-  if (bands > kMaxBands) file.Fail("damaged (too many bands)");
+  end.Get(4);  // the number of bands, read above
   std::set<std::int32_t> seen;
-  for (std::uint32_t i = 0; i < bands && end.Ok(); ++i) {
+  for (std::uint32_t i = 0; i < bands; ++i) {
     BandPlace place;
     place.index = static_cast<std::int32_t>(end.Get(4));
     place.offset = end.Get(8);
     place.size = end.Get(8);
-    if (place.offset < fixed + textSize || place.size < kRecordHead || place.offset > endAt ||
+    if (place.offset < at || place.size < kRecordHead || place.offset > endAt ||
         place.size > endAt - place.offset || !seen.insert(place.index).second) {
       file.Fail("damaged (a band out of place)");
     }
     head.places.push_back(place);
   }
-  if (!end.Ok() || !end.AtEnd()) file.Fail("damaged (its end does not hold together)");
   return head;
 }
 
@@ -294,10 +322,12 @@ PartBands::~PartBands() {
 
 void PartBands::Fail(const std::string& what) const { throw PictureFileError(path_ + ": " + what); }
 
-Band PartBands::Read(const BandPlace& place) const {
-  // The record in one read: its head, then the band's bytes.
-  if (place.offset > size_ || place.size > size_ - place.offset || place.size < kRecordHead) {
-    Fail("cut short or damaged");
+Band PartBands::Read(const BandPlace& place, std::size_t length) const {
+  // The record in one read: its head, then the band's bytes, no more than deflate makes of
+  // the band's rows.
+  if (place.offset > size_ || place.size > size_ - place.offset || place.size < kRecordHead ||
+      place.size > kRecordHead + compressBound(static_cast<uLong>(length)) + 64) {
+    Fail("cut short or damaged (band " + std::to_string(place.index) + ")");
   }
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(place.size));
   if (!ReadAt(fd_, bytes.data(), bytes.size(), place.offset)) Fail("cut short or unreadable");
@@ -308,15 +338,22 @@ Band PartBands::Read(const BandPlace& place) const {
   band.length = static_cast<std::size_t>(record.Get(8));
   const std::uint64_t size = record.Get(8);
   const auto crc = static_cast<std::uint32_t>(record.Get(4));
-  if (stored != place.index || size != place.size - kRecordHead) {
+  uLong sum = crc32(0, nullptr, 0);
+  sum = crc32(sum, bytes.data(), static_cast<uInt>(kRecordHead - 4));
+  if (bytes.size() > kRecordHead) sum = crc32(sum, bytes.data() + kRecordHead, static_cast<uInt>(bytes.size() - kRecordHead));
+  if (static_cast<std::uint32_t>(sum) != crc) {
+    Fail("damaged (band " + std::to_string(place.index) + "'s checksum does not match)");
+  }
+  if (stored != place.index || size != place.size - kRecordHead || band.length != length) {
     Fail("damaged (band " + std::to_string(place.index) + " is not where its end says)");
   }
   bytes.erase(bytes.begin(), bytes.begin() + kRecordHead);
   band.bytes = std::move(bytes);
-  if (Crc(band.bytes) != crc) {
-    Fail("damaged (band " + std::to_string(place.index) + "'s checksum does not match)");
-  }
   return band;
+}
+
+std::size_t BandBytes(const BandLayout& layout, std::int32_t band) {
+  return static_cast<std::size_t>(layout.Rows(band)) * layout.rowBytes;
 }
 
 std::vector<std::int32_t> BandsOfPart(const BandLayout& layout, std::int32_t part, std::int32_t parts) {
@@ -328,15 +365,19 @@ std::vector<std::int32_t> BandsOfPart(const BandLayout& layout, std::int32_t par
 }
 
 bool IsCompletePart(const std::string& path, const std::string& fingerprint, std::int32_t part,
-                    std::int32_t parts, const std::vector<std::int32_t>& bands) {
+                    std::int32_t parts, const BandLayout& layout) {
   try {
     const PartHead head = ReadPartHead(path);
-    if (head.fingerprint != fingerprint || head.part != part || head.parts != parts) return false;
+    if (head.fingerprint != fingerprint || head.part != part || head.parts != parts ||
+        head.zlib != zlibVersion()) {
+      return false;
+    }
+    const std::vector<std::int32_t> bands = BandsOfPart(layout, part, parts);
     std::set<std::int32_t> held;
     for (const BandPlace& place : head.places) held.insert(place.index);
     if (held != std::set<std::int32_t>(bands.begin(), bands.end())) return false;
     const PartBands file(head);
-    for (const BandPlace& place : head.places) file.Read(place);
+    for (const BandPlace& place : head.places) file.Read(place, BandBytes(layout, place.index));
     return true;
   } catch (const PictureFileError&) {
     return false;

@@ -11,11 +11,14 @@
 // every count is computed once in all. The split depends on the view and N alone.
 //
 // The file: the text "mandel-render part\n", then little-endian fields: the format (1),
-// K and N, the poster's fingerprint, the length and text of the poster's view chunk; then
-// the bands in the order they were done, each its index, Adler-32, data length, size,
-// CRC-32 and bytes; then the end: the largest count, the pass's first fault in the part
-// (its place in the pass's order, its column and kind), the bands' places and sizes, the CRC-32 of
-// the end, where it begins, and "MEND". Written whole or not at all (safe_write.h).
+// K and N, the poster's fingerprint, the length and text of zlib's version (parts deflated
+// by another zlib would not join into the same bytes), the length and text of the
+// poster's view chunk; then the bands in the order they were done, each its index,
+// Adler-32, data length, size, the CRC-32 of these fields and the bytes, and the bytes;
+// then the end: the largest count, the pass's first fault in the part (its place in the
+// pass's order, its column and kind), the number of bands and each one's place and size,
+// the CRC-32 of the end, where it begins, and "MEND". Written whole or not at all
+// (safe_write.h).
 #pragma once
 
 #include <cstdint>
@@ -83,6 +86,7 @@ struct PartHead {
   std::string path;
   std::int32_t part = 0, parts = 0;
   std::string fingerprint;
+  std::string zlib;  // the version of the zlib that deflated its bands
   std::string viewText;
   std::uint16_t largest = 0;
   std::optional<PartFault> fault;
@@ -99,9 +103,9 @@ class PartBands {
   ~PartBands();
   PartBands(const PartBands&) = delete;
   PartBands& operator=(const PartBands&) = delete;
-  // The band at `place`, its bytes checked against their CRC-32. Throws PictureFileError
-  // for a damaged band.
-  Band Read(const BandPlace& place) const;
+  // The band at `place`, of `length` bytes of filtered rows (BandBytes), its record
+  // checked against its CRC-32. Throws PictureFileError for a damaged band.
+  Band Read(const BandPlace& place, std::size_t length) const;
 
  private:
   [[noreturn]] void Fail(const std::string& what) const;
@@ -109,9 +113,12 @@ class PartBands {
   int fd_;
   std::uint64_t size_ = 0;  // of the file
 };
+// The bytes of band `band`'s filtered rows.
+std::size_t BandBytes(const BandLayout& layout, std::int32_t band);
 // The bands that part `part` of `parts` holds, in increasing order.
 std::vector<std::int32_t> BandsOfPart(const BandLayout& layout, std::int32_t part, std::int32_t parts);
 // Whether the part at `path` is complete (every band's bytes read and checked), of the
-// poster `fingerprint`, part `part` of `parts`, with the bands `bands` and no others.
+// poster `fingerprint`, part `part` of `parts` of `layout`, with its bands and no others,
+// deflated by this program's zlib.
 bool IsCompletePart(const std::string& path, const std::string& fingerprint, std::int32_t part,
-                    std::int32_t parts, const std::vector<std::int32_t>& bands);
+                    std::int32_t parts, const BandLayout& layout);

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -29,11 +30,18 @@ void BandStore::OpenFile() {
   unlink(name.c_str());
 }
 
-void BandStore::Put(std::int32_t index, Band band, bool inMemory) {
+void BandStore::Put(std::int32_t index, Band band, bool whole) {
   Kept kept;
   kept.size = band.bytes.size();
-  if (inMemory || memory_ + kept.size <= memoryBytes_) {
-    memory_ += kept.size;
+  if (whole) {
+    kept.band = std::move(band);
+  } else if (blockUsed_ + kept.size <= memoryBytes_) {
+    // The block's pages come from the system only as bands fill them.
+    if (!block_) block_.reset(new std::uint8_t[memoryBytes_]);
+    std::copy(band.bytes.begin(), band.bytes.end(), block_.get() + blockUsed_);
+    kept.where = Where::Block;
+    kept.offset = blockUsed_;
+    blockUsed_ += kept.size;
   } else {
     if (fd_ < 0) OpenFile();
     for (std::size_t done = 0; done < kept.size;) {
@@ -43,11 +51,14 @@ void BandStore::Put(std::int32_t index, Band band, bool inMemory) {
       if (n <= 0) FailToWrite(path_, n < 0 ? errno : EIO);
       done += static_cast<std::size_t>(n);
     }
-    kept.offset = fileEnd_;
+    kept.where = Where::File;
+    kept.offset = static_cast<std::uint64_t>(fileEnd_);
     fileEnd_ += static_cast<off_t>(kept.size);
-    band.bytes = {};  // its memory given back now, not when the band is taken
   }
-  kept.band = std::move(band);
+  if (kept.where != Where::Whole) {
+    kept.band.adler = band.adler;
+    kept.band.length = band.length;
+  }
   bands_.emplace(index, std::move(kept));
 }
 
@@ -55,14 +66,16 @@ Band BandStore::Take(std::int32_t index) {
   auto found = bands_.find(index);
   Kept kept = std::move(found->second);
   bands_.erase(found);
-  if (kept.offset < 0) {
-    memory_ -= kept.size;
-    return std::move(kept.band);
+  if (kept.where == Where::Whole) return std::move(kept.band);
+  Band band = std::move(kept.band);
+  band.bytes.resize(kept.size);
+  if (kept.where == Where::Block) {
+    std::copy_n(block_.get() + kept.offset, kept.size, band.bytes.begin());
+    return band;
   }
-  kept.band.bytes.resize(kept.size);
   for (std::size_t done = 0; done < kept.size;) {
-    const ssize_t n = pread(fd_, kept.band.bytes.data() + done, kept.size - done,
-                            kept.offset + static_cast<off_t>(done));
+    const ssize_t n = pread(fd_, band.bytes.data() + done, kept.size - done,
+                            static_cast<off_t>(kept.offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       const int error = n < 0 ? errno : EIO;
@@ -70,5 +83,5 @@ Band BandStore::Take(std::int32_t index) {
     }
     done += static_cast<std::size_t>(n);
   }
-  return std::move(kept.band);
+  return band;
 }

@@ -151,7 +151,7 @@ std::string DrawMandel(const RenderRequest& request, PixelSurface& surface, unsi
   if (threads == 0) threads = std::max(std::thread::hardware_concurrency(), 1u);
   threads = std::min(threads, static_cast<unsigned>(std::max(plan.Count, 1)));
   if (threads > 1) {
-    RowWorkers workers(threads);
+    RowWorkers workers(threads, RowWorkers::Passes::One);
     return DrawMandel(request, surface, workers);
   }
   const ColumnCoords columns = FormColumns(request);

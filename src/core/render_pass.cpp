@@ -162,7 +162,7 @@ std::uint16_t DrawPlannedRows(const RenderRequest& request, const RowPlan& plan,
   if (threads == 0) threads = DefaultWorkerCount();
   threads = std::min(threads, static_cast<unsigned>(std::max(plan.Count, 1)));
   if (threads > 1) {
-    RowWorkers workers(threads);
+    RowWorkers workers(threads, RowWorkers::Passes::One);
     return DrawPlannedRows(request, plan, surface, workers);
   }
   const ColumnCoords columns = FormColumns(request);

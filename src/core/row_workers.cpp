@@ -20,8 +20,11 @@ constexpr std::int64_t kRowsPerWake = 8;
 
 }  // namespace
 
-RowWorkers::RowWorkers(unsigned threads)
-    : rows_(1), done_(1, 0), computers_(static_cast<std::int32_t>(std::max(threads, 1u))) {}
+RowWorkers::RowWorkers(unsigned threads, Passes passes)
+    : rows_(1),
+      done_(1, 0),
+      computers_(static_cast<std::int32_t>(std::max(threads, 1u))),
+      passes_(passes) {}
 
 RowWorkers::~RowWorkers() {
   {
@@ -51,12 +54,12 @@ void RowWorkers::BeginPass(const RenderRequest& request, const RowPlan& plan,
     ++pass_;
     const std::size_t counts = columns.X.size();
     rows_.resize(RingRows(static_cast<unsigned>(computers_), counts, plan.Count));
+    // A buffer grown by a wider pass gives its memory back, so that the ring stays within
+    // its budget. A buffer grows to the width in the thread that first computes a row in
+    // it, not here: the default view's 240 buffers grown here took 0.2 to 0.3 ms in a new
+    // process (each new page a fault of a few microseconds), before any row began.
     for (ComputedRow& row : rows_) {
-      // A buffer grown by a wider pass gives its memory back, so that the ring stays within
-      // its budget; every buffer is grown to the width here, so that computing a row
-      // allocates nothing.
       if (row.Counts.capacity() > counts) std::vector<std::uint16_t>().swap(row.Counts);
-      row.Counts.reserve(counts);
     }
     done_.assign(rows_.size(), 0);
     next_ = 0;
@@ -83,6 +86,7 @@ void RowWorkers::EndPass() noexcept {
   // Nothing more is taken, so the rows not yet computed are not needed: a worker stops at
   // the end of its current row.
   end_ = released_;
+  EndIfAllHandedOut();
   idle_.wait(lock, [this] { return busy_ == 0; });
 }
 
@@ -109,12 +113,17 @@ void RowWorkers::WakeWorker(std::int32_t room) {
   }
 }
 
+void RowWorkers::EndIfAllHandedOut() {
+  if (passes_ == Passes::One && next_ >= end_ && sleepers_ > 0) slotFree_.notify_all();
+}
+
 void RowWorkers::Work() {
   std::unique_lock lock(mutex_);
   std::uint64_t pass = 0;
   double rowNanos = -1;  // what this worker's last rows of the pass cost, each
   for (;;) {
     while (!cancelled_ && (next_ >= end_ || Room() <= 0)) {
+      if (passes_ == Passes::One && next_ >= end_) return;  // the first pass is all handed out
       ++sleepers_;
       slotFree_.wait(lock);
       --sleepers_;
@@ -129,6 +138,7 @@ void RowWorkers::Work() {
     const std::int32_t first = next_;
     const std::int32_t count = BatchRows(rowNanos);
     next_ += count;
+    EndIfAllHandedOut();
     lastBatch_ = count;
     ++busy_;
     // Where room is left for another batch, a sleeping worker takes it.
@@ -165,7 +175,10 @@ std::int32_t RowWorkers::ComputeRows(const PassData& pass, std::int32_t first,
 void RowWorkers::Publish(std::int32_t first, std::int32_t end, bool faulted) {
   for (std::int32_t i = first; i < end; ++i) done_[Slot(i)] = 1;
   // The commit of the faulting row throws, so no later row is ever taken.
-  if (faulted && end < end_) end_ = end;
+  if (faulted && end < end_) {
+    end_ = end;
+    EndIfAllHandedOut();
+  }
   if (awaitedFirst_ >= 0 && AllDone(awaitedFirst_, awaitedLast_)) {
     awaitedFirst_ = -1;
     rowDone_.notify_one();
@@ -189,6 +202,7 @@ const ComputedRow& RowWorkers::Take(std::int32_t index) {
       // One row at a time, so that the rows the workers finish meanwhile wait for their
       // commit no longer than a row.
       const std::int32_t first = next_++;
+      EndIfAllHandedOut();
       const PassData data = Data();
       lock.unlock();
       bool faulted = false;

@@ -56,9 +56,15 @@ class RowWorkers {
   static constexpr std::size_t kRowsAheadPerWorker = 16;
   static constexpr std::size_t kLeastRingRows = 2;
 
+  // How many passes the workers serve. With One, a worker ends once the first pass has no
+  // rows left to hand out, so that the threads wind down (tens of microseconds each)
+  // while the committer commits the last rows, and the destructor finds them ended; a
+  // later pass would be computed by the committing thread alone.
+  enum class Passes { Many, One };
+
   // Computes the passes on `threads` threads (at least 1): the committing thread and
   // threads - 1 workers, started by the first pass and idle between passes.
-  explicit RowWorkers(unsigned threads);
+  explicit RowWorkers(unsigned threads, Passes passes = Passes::Many);
   ~RowWorkers();
   RowWorkers(const RowWorkers&) = delete;
   RowWorkers& operator=(const RowWorkers&) = delete;
@@ -110,6 +116,9 @@ class RowWorkers {
   // Wakes one sleeping worker if there are rows to hand out and at least `room` buffers
   // free, and no other wake-up is on its way. Called with the lock held.
   void WakeWorker(std::int32_t room);
+  // With Passes::One, wakes the workers asleep (on a full ring) once nothing is left to
+  // hand out, so that they end too. Called with the lock held.
+  void EndIfAllHandedOut();
   // The rows a worker takes next, for rows that it last computed in `rowNanos` each
   // (0: not yet in this pass).
   std::int32_t BatchRows(double rowNanos) const;
@@ -134,6 +143,7 @@ class RowWorkers {
   std::atomic<std::int32_t> end_ = 0;
   std::int32_t busy_ = 0;             // workers computing a batch
   std::int32_t computers_ = 1;        // threads computing rows, the committer's included
+  Passes passes_ = Passes::Many;
   std::int32_t lastBatch_ = 1;        // the rows of the batch taken last
   std::int32_t sleepers_ = 0;         // workers waiting on slotFree_
   bool wakePending_ = false;          // a worker was woken and has not yet run

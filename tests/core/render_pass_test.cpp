@@ -482,10 +482,18 @@ TEST(RowWorkers, KeptThroughPassesOfEveryShape) {
   }
   ASSERT_EQ(want[2].fault, FaultKind::Overflow);
   ASSERT_EQ(want[2].surface.rowEnds.size(), 1601u);
-  for (const unsigned threads : {1u, 2u, 5u, 16u}) {
-    RowWorkers workers(threads);
+  // Workers for one pass only end with it, and leave the later passes to the committing
+  // thread.
+  struct Workers { unsigned threads; RowWorkers::Passes passes; };
+  constexpr Workers kWorkers[] = {{1, RowWorkers::Passes::Many}, {2, RowWorkers::Passes::Many},
+                                  {5, RowWorkers::Passes::Many}, {16, RowWorkers::Passes::Many},
+                                  {5, RowWorkers::Passes::One}};
+  for (const auto& [threads, passes] : kWorkers) {
+    RowWorkers workers(threads, passes);
     for (std::size_t p = 0; p < std::size(kPasses); ++p) {
-      SCOPED_TRACE(std::to_string(threads) + " threads, pass " + std::to_string(p));
+      SCOPED_TRACE(std::to_string(threads) + " threads" +
+                   (passes == RowWorkers::Passes::One ? " for one pass" : "") + ", pass " +
+                   std::to_string(p));
       Outcome got;
       RunPass(got, [&](PixelSurface& s) { return DrawMandel(kPasses[p], s, workers); });
       EXPECT_EQ(got.status, want[p].status);

@@ -50,6 +50,7 @@ class Reader {
  public:
   explicit Reader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
   bool Has(std::size_t n) const { return bytes_.size() - at_ >= n; }
+  // A field of 1 to 8 bytes.
   std::uint64_t Get(int size) {
     if (!Has(static_cast<std::size_t>(size))) {
       ok_ = false;
@@ -68,6 +69,13 @@ class Reader {
     std::string text(reinterpret_cast<const char*>(bytes_.data() + at_), n);
     at_ += n;
     return text;
+  }
+  void Skip(std::size_t n) {
+    if (!Has(n)) {
+      ok_ = false;
+      return;
+    }
+    at_ += n;
   }
   bool Ok() const { return ok_; }
   bool AtEnd() const { return at_ == bytes_.size(); }
@@ -274,7 +282,7 @@ PartHead ReadPartHead(const std::string& path) {
   if (endAt < at || endAt > size - kTail - kEndFixed) file.Fail("damaged (its end is out of place)");
   const std::vector<std::uint8_t> fixedEnd = file.Read(endAt, kEndFixed);
   Reader counted(fixedEnd);
-  counted.Get(4 + 1 + 4 + 4 + 1);
+  counted.Skip(4 + 1 + 4 + 4 + 1);
   const auto bands = static_cast<std::uint32_t>(counted.Get(4));
   if (bands > kMaxBands || size - kTail - endAt != kEndFixed + kPlaceBytes * std::uint64_t{bands}) {
     file.Fail("damaged (its end is not as long as its bands say)");

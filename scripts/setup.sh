@@ -18,6 +18,7 @@ packages=(
   help2man                         # mandel-render's manual page, made from its --help
   build-essential dpkg-dev debhelper lintian  # the Debian package, and Debian's check of it
   ffmpeg parallel                  # films: their video; their shares run at once in the tests
+  time                             # the benchmarks' peak memory (GNU time)
 )
 
 missing=()

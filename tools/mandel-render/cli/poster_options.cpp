@@ -93,9 +93,10 @@ std::optional<int> ReadCommandLine(int argc, char** argv, PosterOptions& options
       });
   app.add_flag("--timing", options.timing,
                "print the render pass's own wall time on stderr (\"mandel-render: pass N us\"),\n"
-               "without the process's start, the progress line's sample and the writing of the\n"
-               "file: what benchmarks compare; and with an output file the time its writing\n"
-               "took (\"mandel-render: write N us\")");
+               "without the process's start and the progress line's sample: what benchmarks\n"
+               "compare (with an output file, the rows go into it during the pass); and with\n"
+               "an output file the time from the pass's end until the file was complete\n"
+               "(\"mandel-render: write N us\")");
 
   try {
     app.parse(argc, argv);

@@ -3,14 +3,14 @@
 //
 // The workers live as long as the object and serve one pass after another, so that a
 // run of many pictures (the frames of a film) starts its threads once. They are started
-// by the first pass, not before, so that each one begins on rows the moment it runs
-// (starting a thread costs some tens of microseconds, 14 of them about 0.4 ms, a third
-// of a light pass on all cores). The committing thread computes rows too: where its next
-// row is not ready and rows are left to hand out, it computes the next one itself rather
-// than sleep, so that `threads` threads keep `threads` cores busy and the committer is
-// never a thread too many, waiting for a core while the rows it needs pile up. It sleeps
-// only where nothing is left to hand out (or the ring is full), then until several rows
-// are ready, not just its own.
+// by the first pass, which begins once every one of them waits for it: a new thread here
+// starts on its parent's core and could share it with the committer for milliseconds,
+// while a thread woken from a wait is placed on an idle core. The committing thread
+// computes rows too: where its next row is not ready and rows are left to hand out, it
+// computes the next one itself rather than sleep, so that `threads` threads keep
+// `threads` cores busy and the committer is never a thread too many, waiting for a core
+// while the rows it needs pile up. It sleeps only where nothing is left to hand out (or
+// the ring is full), then until several rows are ready, not just its own.
 //
 // A worker takes a batch of consecutive rows of the plan at a time, in the plan's order,
 // into a ring of row buffers, and hands the batch over once it is computed: one turn at
@@ -74,10 +74,10 @@ class RowWorkers {
   // kLeastRingRows, then to the pass's rows; at least 1.
   static std::size_t RingRows(unsigned threads, std::size_t counts, std::int32_t rows);
 
-  // Hands out the plan's rows, and starts the workers not yet running. The request, plan
-  // and columns must outlive the pass; one pass at a time, each ended by EndPass before
-  // the next begins. Where a thread cannot be started, the pass is ended and the
-  // std::system_error passed on.
+  // Hands out the plan's rows, and first starts the workers not yet running. The request,
+  // plan and columns must outlive the pass; one pass at a time, each ended by EndPass
+  // before the next begins. Where a thread cannot be started, throws std::system_error
+  // and begins no pass.
   void BeginPass(const RenderRequest& request, const RowPlan& plan, const ColumnCoords& columns);
   // Returns the plan's row `index` once it is computed, computing rows itself meanwhile.
   // Rows are taken in the order 0, 1, ..., each released before the next one is taken.
@@ -98,6 +98,9 @@ class RowWorkers {
   };
 
   void Work();
+  // Starts the workers not yet running, and returns once every one waits for a pass.
+  // Throws std::system_error where a thread cannot be started.
+  void StartWorkers();
   PassData Data() const { return {request_, plan_, columns_}; }
   // Computes rows first.., at most `count` of them, into their buffers, outside the lock;
   // stops after a row with a fault and before a row from end_ on. Returns the row after
@@ -148,6 +151,8 @@ class RowWorkers {
   std::int32_t sleepers_ = 0;         // workers waiting on slotFree_
   bool wakePending_ = false;          // a worker was woken and has not yet run
   bool cancelled_ = false;
+  std::size_t started_ = 0;            // workers that have run
+  std::condition_variable waiting_;    // StartWorkers waits here until all have
   // While the committer sleeps: the rows it waits for (none when awaitedFirst_ < 0).
   std::int32_t awaitedFirst_ = -1;
   std::int64_t awaitedLast_ = -1;

@@ -37,7 +37,7 @@ RowWorkers::~RowWorkers() {
 }
 
 std::size_t RowWorkers::RingRows(unsigned threads, std::size_t counts, std::int32_t rows) {
-  std::size_t ring = std::max(threads, 1u) * kRowsAheadPerWorker;
+  std::size_t ring = std::max(threads, 1u) * kRingRowsPerThread;
   if (counts > 0) {
     ring = std::min(ring, std::max(kLeastRingRows, kRingBytes / (counts * sizeof(std::uint16_t))));
   }

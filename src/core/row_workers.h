@@ -22,7 +22,7 @@
 // thus depends on timing; the picture, the calls on the surface and the faults do not.
 //
 // The ring holds at most kRingBytes of counts, so its memory stays bounded whatever the
-// width and the number of threads: kRowsAheadPerWorker rows per thread, fewer where the
+// width and the number of threads: kRingRowsPerThread rows per thread, fewer where the
 // rows are wide, never fewer than kLeastRingRows, never more than the pass has. A worker
 // waits once the ring is full ahead of the commit; the committer releases rows without
 // waking anyone unless a worker sleeps and a batch's worth of room is free.
@@ -53,7 +53,9 @@ class RowWorkers {
   // counts only; each thread also keeps its row's interior certificates, 64 bytes a
   // pixel, see EscapeCountRow).
   static constexpr std::size_t kRingBytes = std::size_t{64} << 20;
-  static constexpr std::size_t kRowsAheadPerWorker = 16;
+  // 16 rows a thread: enough that a slow row at the head of the commit rarely stalls the
+  // others.
+  static constexpr std::size_t kRingRowsPerThread = 16;
   static constexpr std::size_t kLeastRingRows = 2;
 
   // How many passes the workers serve. With One, a worker ends once the first pass has no
@@ -70,7 +72,7 @@ class RowWorkers {
   RowWorkers& operator=(const RowWorkers&) = delete;
 
   // The ring's length for a pass of `rows` rows of `counts` counts each on `threads`
-  // threads: kRowsAheadPerWorker per thread, cut to what kRingBytes holds but not below
+  // threads: kRingRowsPerThread per thread, cut to what kRingBytes holds but not below
   // kLeastRingRows, then to the pass's rows; at least 1.
   static std::size_t RingRows(unsigned threads, std::size_t counts, std::int32_t rows);
 
@@ -123,7 +125,7 @@ class RowWorkers {
   // hand out, so that they end too. Called with the lock held.
   void EndIfAllHandedOut();
   // The rows a worker takes next, for rows that it last computed in `rowNanos` each
-  // (0: not yet in this pass).
+  // (negative: none yet in this pass).
   std::int32_t BatchRows(double rowNanos) const;
   std::size_t Slot(std::int32_t index) const { return static_cast<std::size_t>(index) % rows_.size(); }
 

@@ -37,7 +37,7 @@ RowWorkers::~RowWorkers() {
 }
 
 std::size_t RowWorkers::RingRows(unsigned threads, std::size_t counts, std::int32_t rows) {
-  std::size_t ring = std::max(threads, 1u) * kRowsAheadPerWorker;
+  std::size_t ring = std::max(threads, 1u) * kRingRowsPerThread;
   if (counts > 0) {
     ring = std::min(ring, std::max(kLeastRingRows, kRingBytes / (counts * sizeof(std::uint16_t))));
   }
@@ -46,6 +46,7 @@ std::size_t RowWorkers::RingRows(unsigned threads, std::size_t counts, std::int3
 
 void RowWorkers::BeginPass(const RenderRequest& request, const RowPlan& plan,
                            const ColumnCoords& columns) {
+  StartWorkers();
   {
     const std::lock_guard lock(mutex_);
     request_ = &request;
@@ -68,17 +69,19 @@ void RowWorkers::BeginPass(const RenderRequest& request, const RowPlan& plan,
     lastBatch_ = 1;
   }
   slotFree_.notify_all();
-  // The workers are started by the first pass, so that each begins on its rows at once:
-  // starting a thread takes tens of microseconds here, and the rows of the first workers
-  // are computed meanwhile.
-  try {
-    while (threads_.size() + 1 < static_cast<std::size_t>(computers_)) {
-      threads_.emplace_back([this] { Work(); });
-    }
-  } catch (...) {
-    EndPass();  // the caller does not end a pass that did not begin
-    throw;
+}
+
+void RowWorkers::StartWorkers() {
+  if (threads_.size() + 1 >= static_cast<std::size_t>(computers_)) return;
+  while (threads_.size() + 1 < static_cast<std::size_t>(computers_)) {
+    threads_.emplace_back([this] { Work(); });
   }
+  // The pass begins once every worker waits for it, so that each is placed on a core of
+  // its own when the pass wakes it (on this machine a new thread starts on its parent's
+  // core: a worker starting on its rows at once shared the committer's core for up to
+  // 3 ms, and a pass on 2 threads took as long as on one).
+  std::unique_lock lock(mutex_);
+  waiting_.wait(lock, [this] { return started_ == threads_.size(); });
 }
 
 void RowWorkers::EndPass() noexcept {
@@ -119,11 +122,14 @@ void RowWorkers::EndIfAllHandedOut() {
 
 void RowWorkers::Work() {
   std::unique_lock lock(mutex_);
+  // The loop below waits for the pass without letting go of the lock first.
+  ++started_;
+  waiting_.notify_one();
   std::uint64_t pass = 0;
   double rowNanos = -1;  // what this worker's last rows of the pass cost, each
   for (;;) {
     while (!cancelled_ && (next_ >= end_ || Room() <= 0)) {
-      if (passes_ == Passes::One && next_ >= end_) return;  // the first pass is all handed out
+      if (passes_ == Passes::One && pass_ > 0 && next_ >= end_) return;  // all handed out
       ++sleepers_;
       slotFree_.wait(lock);
       --sleepers_;

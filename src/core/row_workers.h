@@ -3,14 +3,14 @@
 //
 // The workers live as long as the object and serve one pass after another, so that a
 // run of many pictures (the frames of a film) starts its threads once. They are started
-// by the first pass, not before, so that each one begins on rows the moment it runs
-// (starting a thread costs some tens of microseconds, 14 of them about 0.4 ms, a third
-// of a light pass on all cores). The committing thread computes rows too: where its next
-// row is not ready and rows are left to hand out, it computes the next one itself rather
-// than sleep, so that `threads` threads keep `threads` cores busy and the committer is
-// never a thread too many, waiting for a core while the rows it needs pile up. It sleeps
-// only where nothing is left to hand out (or the ring is full), then until several rows
-// are ready, not just its own.
+// by the first pass, which begins once every one of them waits for it: a new thread here
+// starts on its parent's core and could share it with the committer for milliseconds,
+// while a thread woken from a wait is placed on an idle core. The committing thread
+// computes rows too: where its next row is not ready and rows are left to hand out, it
+// computes the next one itself rather than sleep, so that `threads` threads keep
+// `threads` cores busy and the committer is never a thread too many, waiting for a core
+// while the rows it needs pile up. It sleeps only where nothing is left to hand out (or
+// the ring is full), then until several rows are ready, not just its own.
 //
 // A worker takes a batch of consecutive rows of the plan at a time, in the plan's order,
 // into a ring of row buffers, and hands the batch over once it is computed: one turn at
@@ -22,7 +22,7 @@
 // thus depends on timing; the picture, the calls on the surface and the faults do not.
 //
 // The ring holds at most kRingBytes of counts, so its memory stays bounded whatever the
-// width and the number of threads: kRowsAheadPerWorker rows per thread, fewer where the
+// width and the number of threads: kRingRowsPerThread rows per thread, fewer where the
 // rows are wide, never fewer than kLeastRingRows, never more than the pass has. A worker
 // waits once the ring is full ahead of the commit; the committer releases rows without
 // waking anyone unless a worker sleeps and a batch's worth of room is free.
@@ -53,7 +53,9 @@ class RowWorkers {
   // counts only; each thread also keeps its row's interior certificates, 64 bytes a
   // pixel, see EscapeCountRow).
   static constexpr std::size_t kRingBytes = std::size_t{64} << 20;
-  static constexpr std::size_t kRowsAheadPerWorker = 16;
+  // 16 rows a thread: enough that a slow row at the head of the commit rarely stalls the
+  // others.
+  static constexpr std::size_t kRingRowsPerThread = 16;
   static constexpr std::size_t kLeastRingRows = 2;
 
   // How many passes the workers serve. With One, a worker ends once the first pass has no
@@ -70,14 +72,14 @@ class RowWorkers {
   RowWorkers& operator=(const RowWorkers&) = delete;
 
   // The ring's length for a pass of `rows` rows of `counts` counts each on `threads`
-  // threads: kRowsAheadPerWorker per thread, cut to what kRingBytes holds but not below
+  // threads: kRingRowsPerThread per thread, cut to what kRingBytes holds but not below
   // kLeastRingRows, then to the pass's rows; at least 1.
   static std::size_t RingRows(unsigned threads, std::size_t counts, std::int32_t rows);
 
-  // Hands out the plan's rows, and starts the workers not yet running. The request, plan
-  // and columns must outlive the pass; one pass at a time, each ended by EndPass before
-  // the next begins. Where a thread cannot be started, the pass is ended and the
-  // std::system_error passed on.
+  // Hands out the plan's rows, and first starts the workers not yet running. The request,
+  // plan and columns must outlive the pass; one pass at a time, each ended by EndPass
+  // before the next begins. Where a thread cannot be started, throws std::system_error
+  // and begins no pass.
   void BeginPass(const RenderRequest& request, const RowPlan& plan, const ColumnCoords& columns);
   // Returns the plan's row `index` once it is computed, computing rows itself meanwhile.
   // Rows are taken in the order 0, 1, ..., each released before the next one is taken.
@@ -98,6 +100,9 @@ class RowWorkers {
   };
 
   void Work();
+  // Starts the workers not yet running, and returns once every one waits for a pass.
+  // Throws std::system_error where a thread cannot be started.
+  void StartWorkers();
   PassData Data() const { return {request_, plan_, columns_}; }
   // Computes rows first.., at most `count` of them, into their buffers, outside the lock;
   // stops after a row with a fault and before a row from end_ on. Returns the row after
@@ -120,7 +125,7 @@ class RowWorkers {
   // hand out, so that they end too. Called with the lock held.
   void EndIfAllHandedOut();
   // The rows a worker takes next, for rows that it last computed in `rowNanos` each
-  // (0: not yet in this pass).
+  // (negative: none yet in this pass).
   std::int32_t BatchRows(double rowNanos) const;
   std::size_t Slot(std::int32_t index) const { return static_cast<std::size_t>(index) % rows_.size(); }
 
@@ -148,6 +153,8 @@ class RowWorkers {
   std::int32_t sleepers_ = 0;         // workers waiting on slotFree_
   bool wakePending_ = false;          // a worker was woken and has not yet run
   bool cancelled_ = false;
+  std::size_t started_ = 0;            // workers that have run
+  std::condition_variable waiting_;    // StartWorkers waits here until all have
   // While the committer sleeps: the rows it waits for (none when awaitedFirst_ < 0).
   std::int32_t awaitedFirst_ = -1;
   std::int64_t awaitedLast_ = -1;

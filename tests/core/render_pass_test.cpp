@@ -426,7 +426,7 @@ TEST(DrawMandel, LateFaultsLeaveManyRows) {
   }
 }
 
-// The ring's length: kRowsAheadPerWorker rows a thread while they fit the budget, then as
+// The ring's length: kRingRowsPerThread rows a thread while they fit the budget, then as
 // many as it holds but never fewer than two, and never more than the pass has.
 TEST(RowWorkers, RingStaysWithinItsBudget) {
   struct Case { unsigned threads; std::size_t counts; std::int32_t rows; std::size_t want; };

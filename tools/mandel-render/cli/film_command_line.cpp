@@ -136,8 +136,9 @@ std::optional<int> ReadFilmCommandLine(int argc, char** argv, FilmOptions& optio
     options.fps = ReadPositive("--fps", v, 1000);
   });
   AddInteger(app, "--threads", "T",
-             "worker threads; 0, the default, is one per CPU the process may use (its\n"
-             "affinity mask, lowered by a cgroup v2 CPU quota)",
+             "threads that compute rows, the calling thread among them; 0, the default, is\n"
+             "one per CPU the process may use (its affinity mask, lowered by a cgroup v2 CPU\n"
+             "quota)",
              0, kMaxThreads, threads);
   AddOption(app, "-o,--output", "FOLDER", "the folder of the frames, made if missing",
             [&](const std::string& v) { options.folder = v; })

@@ -60,8 +60,9 @@ std::optional<int> ReadCommandLine(int argc, char** argv, PosterOptions& options
             });
   std::optional<unsigned> threads;
   AddInteger(app, "--threads", "T",
-             "worker threads; 0, the default, is one per CPU the process may use (its\n"
-             "affinity mask, lowered by a cgroup v2 CPU quota)",
+             "threads that compute rows, the calling thread among them; 0, the default, is\n"
+             "one per CPU the process may use (its affinity mask, lowered by a cgroup v2 CPU\n"
+             "quota)",
              0, kMaxThreads, threads);
   AddOption(app, "--pass", "PASS",
             "shipped (default) or reference: the straight single-thread pass with the plain\n"

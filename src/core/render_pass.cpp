@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "checked_arith.h"
+#include "interior_certificate.h"
 #include "row_workers.h"
 #include "worker_count.h"
 
@@ -157,9 +158,16 @@ std::string FinalStatus(std::uint16_t largest) { return "finished " + FormatCoun
 
 }  // namespace
 
+unsigned ThreadsWithinScratch(unsigned threads, std::int64_t columns) {
+  const std::size_t perThread = static_cast<std::size_t>(std::max<std::int64_t>(columns, 1)) *
+                                sizeof(InteriorCertificate);
+  return std::clamp<unsigned>(threads, 1, static_cast<unsigned>(std::max<std::size_t>(kRowScratchBytes / perThread, 1)));
+}
+
 std::uint16_t DrawPlannedRows(const RenderRequest& request, const RowPlan& plan,
                               PixelSurface& surface, unsigned threads) {
   if (threads == 0) threads = DefaultWorkerCount();
+  threads = ThreadsWithinScratch(threads, std::int64_t{request.Area.Width} + 1);
   threads = std::min(threads, static_cast<unsigned>(std::max(plan.Count, 1)));
   if (threads > 1) {
     RowWorkers workers(threads, RowWorkers::Passes::One);

@@ -103,6 +103,13 @@ std::uint16_t CommitRow(const RenderRequest& request, const RowPlan& plan,
                         const ComputedRow& row, ColourTable& colours,
                         std::vector<std::uint32_t>& rowColours, PixelSurface& surface);
 
+// The threads that may compute rows of `columns` pixels at once: `threads`, fewer where
+// their scratch would pass kRowScratchBytes. Each keeps a row of interior certificates (64
+// bytes a pixel, EscapeCountRow), so that on a picture a million pixels wide 256 threads
+// would hold 16 GB; at most 192 MiB here: 73 threads at 42520 pixels, 3 at a million.
+inline constexpr std::size_t kRowScratchBytes = std::size_t{192} << 20;
+unsigned ThreadsWithinScratch(unsigned threads, std::int64_t columns);
+
 // DrawMandel over `plan` (PlanRows of the request, or a share of it), returning the
 // largest count of its rows; with `threads` as DrawMandel takes them, or on `workers`.
 std::uint16_t DrawPlannedRows(const RenderRequest& request, const RowPlan& plan,

@@ -507,3 +507,24 @@ TEST(RowWorkers, KeptThroughPassesOfEveryShape) {
 
 }  // namespace
 }  // namespace mandel
+
+namespace mandel {
+namespace {
+
+// The threads of a pass stay within the scratch budget whatever the picture's width, and
+// are never fewer than one.
+TEST(ThreadsWithinScratch, CutsThreadsOnWidePicturesOnly) {
+  struct Case {
+    unsigned threads;
+    std::int64_t columns;
+    unsigned want;
+  };
+  constexpr Case kCases[] = {{256, 612, 256}, {15, 42520, 15}, {256, 42520, 73},
+                             {256, 1000000, 3}, {2, 1000000, 2},  {0, 10, 1}};
+  for (const Case& c : kCases) {
+    EXPECT_EQ(ThreadsWithinScratch(c.threads, c.columns), c.want) << c.threads << " x " << c.columns;
+  }
+}
+
+}  // namespace
+}  // namespace mandel

@@ -22,6 +22,7 @@
 #include "poster_command.h"
 #include "poster_job.h"
 #include "progress_line.h"
+#include "render_pass.h"
 #include "row_workers.h"
 #include "worker_count.h"
 
@@ -93,7 +94,9 @@ RunFrames SortOutKept(const FilmOptions& film, const std::vector<std::int32_t>& 
 void RenderFrames(const FilmOptions& film, const std::string& fingerprint, bool terminal,
                   RunFrames& frames) {
   const std::vector<std::int32_t>& toRender = frames.toRender;
-  const unsigned threads = film.threads == 0 ? mandel::DefaultWorkerCount() : film.threads;
+  const unsigned threads = mandel::ThreadsWithinScratch(
+      film.threads == 0 ? mandel::DefaultWorkerCount() : film.threads,
+      std::int64_t{film.look.Area.Width} + 1);
   std::unique_ptr<mandel::RowWorkers> workers;
   if (threads > 1 && !toRender.empty()) workers = std::make_unique<mandel::RowWorkers>(threads);
   std::unique_ptr<ProgressLine> progress;

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "idat_stream.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
 
 #include "fractal.h"
 #include "png_write.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -77,6 +77,7 @@ std::uint8_t* IdatStream::Place(std::int32_t y) {
   if (given_[static_cast<std::size_t>(y)]) return nullptr;
   given_[static_cast<std::size_t>(y)] = true;
   const std::int32_t band = layout_.Band(y);
+  if (!owned_[static_cast<std::size_t>(band)]) throw std::logic_error("a row of a band the stream does not own");
   Assembly& assembly = assembling_[band];
   if (assembly.pixels.empty()) assembly.pixels = BandBuffer(band);
   return assembly.pixels.data() + static_cast<std::size_t>(y - layout_.FirstRow(band)) * layout_.RowPixelBytes();

@@ -78,9 +78,9 @@ class IdatStream : public PictureRows {
   IdatStream& operator=(const IdatStream&) = delete;
 
   // Row `y` of the picture, its `width` colour values from the left, each a colour of the
-  // palette, in a band the stream owns. Rows come in any order; a row given again is passed
-  // over (the render pass paints its axis row twice, with the same colours). Called from
-  // one thread at a time.
+  // palette, in a band the stream owns (std::logic_error for another). Rows come in any
+  // order; a row given again is passed over (the render pass paints its axis row twice,
+  // with the same colours). Called from one thread at a time.
   // Throws PictureFileError once a write has failed, std::logic_error for a colour outside
   // the palette, and what the deflating or the sink threw.
   void PutRow(std::int32_t y, std::span<const std::uint32_t> colours) override;

@@ -10,8 +10,8 @@
 # cost per round against the bare loops, the compiler's and the hand-scheduled one (the
 # least a round of one orbit takes on this machine), from mandel-kernel-timing: the
 # single-orbit kernel, and the render pass's row kernel per orbit and round. Last, the
-# window against the headless pass, from mandel-window-timing. Then a 6000 x 6000 poster of
-# the default view as a PNG: its pass, the writing of the file against the pass, and the
+# window against the headless pass, from mandel-window-timing. Then the 6001 x 6001 poster
+# of the default view as a PNG, its whole run against its pass (poster_timings.sh), and the
 # sizes of the PNGs of the default and boundary views (also against the mandel-render of
 # another build, BEFORE, to compare writers). The best of several runs is taken because
 # other work on the machine only ever slows a run down.
@@ -71,37 +71,13 @@ if [[ -x $build/mandel-window-timing ]]; then
       $((runs * 4)) 2>/dev/null
   done
 fi
-# The poster: the write's time is the process's time beyond its pass with the file written,
-# less the same without a file (the start and exit of the process, the picture's memory),
-# the best of RUNS each, the builds taking turns. That difference of two runs' times is
-# noisy; builds that time the write themselves (--timing) give the second, closer figure.
+# The poster: written as it is computed, so its whole run against a run without a file (the
+# pass alone) and its peak memory, by poster_timings.sh (BEFORE's build in turn).
 echo
-echo "poster 6000 x 6000, default view, depth 1024, PNG"
 poster=(--center-x 0 --center-y 0 --side-length 5 --width 5999 --height 5999 --depth 1024)
 builds=("$render")
 [[ -n ${BEFORE:-} ]] && builds+=("$BEFORE/mandel-render")
-declare -A pass_best write_best bare_best own_best
-for ((i = 0; i < runs; i++)); do
-  for program in "${builds[@]}"; do
-    run "$program" "${poster[@]}" --output "$work/poster.png"
-    written=$((wall - pass))
-    [[ -z ${write_best[$program]:-} ]] || ((written < write_best[$program])) && write_best[$program]=$written
-    [[ -z ${pass_best[$program]:-} ]] || ((pass < pass_best[$program])) && pass_best[$program]=$pass
-    [[ -n $write ]] && { [[ -z ${own_best[$program]:-} ]] || ((write < own_best[$program])); } &&
-      own_best[$program]=$write
-    run "$program" "${poster[@]}"
-    bare=$((wall - pass))
-    [[ -z ${bare_best[$program]:-} ]] || ((bare < bare_best[$program])) && bare_best[$program]=$bare
-  done
-done
-printf '%-40s %10s %10s %8s %14s %8s\n' mandel-render "pass ms" "write ms" "of pass" \
-  "own write ms" "of pass"
-for program in "${builds[@]}"; do
-  awk -v b="$program" -v p="${pass_best[$program]}" -v w="$((write_best[$program] - bare_best[$program]))" \
-    -v o="${own_best[$program]:-}" 'BEGIN {
-      printf "%-40s %10.1f %10.1f %7.2fx", b, p / 1000, w / 1000, w / p
-      if (o == "") printf " %14s %8s\n", "-", "-"; else printf " %14.1f %7.2fx\n", o / 1000, o / p }'
-done
+bash "$(dirname "$0")/poster_timings.sh" "$build" "$runs" default6001
 echo
 echo "PNG sizes in bytes"
 sizes=(

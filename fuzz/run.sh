@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(parse_int parse_real format_real view_chunk)
+[ ${#targets[@]} -eq 0 ] && targets=(parse_int parse_real format_real view_chunk part_file)
 
 # clang and its sanitizer and fuzzer runtimes, from Debian.
 missing=()
@@ -35,6 +35,7 @@ for target in "${targets[@]}"; do
   [ "$target" = format_real ] && max_len=10
   # Up to a little more than the longest text the chunk's reader takes.
   [ "$target" = view_chunk ] && max_len=5000 && dict=fuzz/view_chunk.dict
+  [ "$target" = part_file ] && max_len=20000
   mkdir -p "build-fuzz/corpus/$target" build-fuzz/artifacts
   echo "== $target: $seconds s"
   if ! "build-fuzz/${target}_fuzz" "build-fuzz/corpus/$target" "fuzz/corpus/$target" \

@@ -5,6 +5,9 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "fault.h"
+#include "render_pass.h"
+
 namespace {
 
 // With the Up filter, RGB rows at level 4 give smaller files than libpng's default (level
@@ -44,6 +47,17 @@ BandLayout BandLayout::Of(std::int32_t width, std::int32_t height, bool indexed,
     layout.bands = bandsOf(height);
   }
   return layout;
+}
+
+BandLayout LayoutOf(const mandel::RenderRequest& request, bool indexed) {
+  std::optional<std::int32_t> axis;
+  try {
+    const mandel::RowPlan plan = mandel::PlanRows(request.CenterY, request.PixelSize, request.Area.Height);
+    if (plan.Axis > 0 && plan.Axis < request.Area.Height) axis = static_cast<std::int32_t>(plan.Axis);
+  } catch (const mandel::ArithmeticFault&) {
+    // The pass faults before its first pixel: the picture is white, its bands from the top.
+  }
+  return BandLayout::Of(request.Area.Width + 1, request.Area.Height + 1, indexed, axis);
 }
 
 std::int32_t BandLayout::Band(std::int32_t row) const {

@@ -23,6 +23,7 @@
 #include <span>
 #include <vector>
 
+#include "fractal.h"
 #include "palette.h"
 
 // Where the real axis crosses the picture, the bands lie mirrored about its row: the axis
@@ -54,6 +55,10 @@ struct BandLayout {
   std::size_t PixelBytes() const { return indexed ? 1 : 3; }
   std::size_t RowPixelBytes() const { return rowBytes - 1; }  // a row before filtering
 };
+
+// The bands of the picture of `request`'s view, mirrored about its axis row where the
+// pass paints mirror rows.
+BandLayout LayoutOf(const mandel::RenderRequest& request, bool indexed);
 
 // A row's colour values (`width` of them) as the bytes of its pixels: indices into
 // `palette`, or where it is nullptr red, green and blue. Throws std::logic_error for a

@@ -10,7 +10,6 @@
 #include <stdexcept>
 
 #include "png_write.h"
-#include "render_pass.h"
 #include "worker_count.h"
 
 namespace {
@@ -45,17 +44,6 @@ bool CopyRest(std::FILE* from, long start, std::FILE* to) {
 }
 
 }  // namespace
-
-BandLayout LayoutOf(const mandel::RenderRequest& request, bool indexed) {
-  std::optional<std::int32_t> axis;
-  try {
-    const mandel::RowPlan plan = mandel::PlanRows(request.CenterY, request.PixelSize, request.Area.Height);
-    if (plan.Axis > 0 && plan.Axis < request.Area.Height) axis = static_cast<std::int32_t>(plan.Axis);
-  } catch (const mandel::ArithmeticFault&) {
-    // The pass faults before its first pixel: the picture is white, its bands from the top.
-  }
-  return BandLayout::Of(request.Area.Width + 1, request.Area.Height + 1, indexed, axis);
-}
 
 bool HasExtension(std::string_view path, std::string_view extension) {
   if (path.size() < extension.size()) return false;

@@ -30,10 +30,6 @@ bool HasExtension(std::string_view path, std::string_view extension);
 // file: the PPM's old limit, a picture of at most 16384 x 16384 pixels (768 MiB).
 inline constexpr std::int32_t kMaxPpmAreaSide = 16383;
 
-// The bands of a picture of `request`'s view, mirrored about its axis row where the pass
-// paints mirror rows.
-BandLayout LayoutOf(const mandel::RenderRequest& request, bool indexed);
-
 // A poster of `view` (the picture is (Width + 1) x (Height + 1) pixels of its drawing
 // area) written as its rows come, under a temporary name in the same folder that becomes
 // `path` once the file is complete. A PNG's rows are palette indices where the view's

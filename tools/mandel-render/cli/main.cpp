@@ -42,14 +42,20 @@ std::string Microseconds(ProgressClock::duration d) {
   return std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(d).count());
 }
 
+// The progress line, on a terminal only: scripts that redirect standard error see
+// nothing of it.
+std::unique_ptr<ProgressLine> TerminalProgress() {
+  if (!isatty(STDERR_FILENO)) return nullptr;
+  return std::make_unique<ProgressLine>(1, stderr);
+}
+
 // Part K of N of the poster: its rows' status on stdout, or its fault on stderr.
 int RenderPartOf(const PosterOptions& options, unsigned threads) {
   PosterView view;
   view.request = options.request;
   PartOutcome outcome;
   try {
-    std::unique_ptr<ProgressLine> progress;
-    if (isatty(STDERR_FILENO)) progress = std::make_unique<ProgressLine>(1, stderr);
+    const std::unique_ptr<ProgressLine> progress = TerminalProgress();
     outcome = RenderPart(
         view, options.output, options.part, options.parts,
         [&](const mandel::RowPlan& share, mandel::PixelSurface& surface) {
@@ -89,9 +95,7 @@ int main(int argc, char** argv) {
   view.request = request;
   PosterOutcome outcome;
   try {
-    // Scripts that redirect standard error see nothing of the progress.
-    std::unique_ptr<ProgressLine> progress;
-    if (isatty(STDERR_FILENO)) progress = std::make_unique<ProgressLine>(1, stderr);
+    const std::unique_ptr<ProgressLine> progress = TerminalProgress();
     outcome = RenderPoster(
         view, options.output, options.format,
         [&](mandel::PixelSurface& surface) {

@@ -25,17 +25,11 @@ PartOutcome RenderPart(
   if (error) throw PictureFileError(PartsFolder(poster) + ": " + error.message());
 
   PartOutcome outcome;
-  if (IsCompletePart(path, PosterFingerprint(viewText), part, parts, layout)) {
-    const PartHead head = ReadPartHead(path);
+  if (const std::optional<PartHead> head =
+          CompletePart(path, PosterFingerprint(viewText), request, part, parts, layout)) {
     outcome.kept = true;
-    outcome.largest = head.largest;
-    if (head.fault) {
-      outcome.fault = PassFault{head.fault->kind, std::nullopt};
-      if (head.fault->planIndex >= 0) {
-        const mandel::RowPlan plan = mandel::PlanRows(request.CenterY, request.PixelSize, request.Area.Height);
-        outcome.fault->pixel = PicturePixel{head.fault->column, plan.Row(head.fault->planIndex)};
-      }
-    }
+    outcome.largest = head->largest;
+    if (head->fault) outcome.fault = PassFaultOf(*head->fault, request, layout, part, parts);
     return outcome;
   }
 

@@ -97,10 +97,14 @@ PictureWriter::PictureWriter(const std::string& path, PictureFormat format,
 
 PictureWriter::~PictureWriter() = default;
 
-void PictureWriter::PutRow(std::int32_t y, std::span<const std::uint32_t> colours) {
+void PictureWriter::CheckRow(std::int32_t y, std::span<const std::uint32_t> colours) const {
   if (y < 0 || y >= height_ || colours.size() != static_cast<std::size_t>(width_)) {
     throw std::invalid_argument("a row outside the picture, or not as wide as it");
   }
+}
+
+void PictureWriter::PutRow(std::int32_t y, std::span<const std::uint32_t> colours) {
+  CheckRow(y, colours);
   if (idat_) {
     idat_->PutRow(y, colours);
   } else {
@@ -115,9 +119,7 @@ void PictureWriter::PutRows(std::int32_t y, std::int32_t mirror,
     PutRow(mirror, colours);
     return;
   }
-  if (y < 0 || y >= height_ || colours.size() != static_cast<std::size_t>(width_)) {
-    throw std::invalid_argument("a row outside the picture, or not as wide as it");
-  }
+  CheckRow(y, colours);
   idat_->PutRows(y, mirror, colours);
 }
 

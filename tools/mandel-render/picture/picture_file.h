@@ -62,6 +62,8 @@ class PictureWriter : public PictureRows {
   std::uint64_t SpilledBytes() const;
 
  private:
+  // Throws std::invalid_argument for a row outside the picture or of another width.
+  void CheckRow(std::int32_t y, std::span<const std::uint32_t> colours) const;
   void PutPpmRow(std::int32_t y, std::span<const std::uint32_t> colours);
 
   std::string path_;

@@ -187,20 +187,9 @@ MergeOutcome MergeParts(const std::string& poster) {
   }
   std::optional<mandel::RowPlan> plan;
   if (earliest) {
-    outcome.fault = PassFault{earliest->kind, std::nullopt};
-    if (earliest->planIndex >= 0) {
-      // The fault where the part's own rows are, within the picture.
-      try {
-        plan = mandel::PlanRows(request.CenterY, request.PixelSize, request.Area.Height);
-      } catch (const mandel::ArithmeticFault&) {
-        Refuse(faulted->path + ": damaged (a fault after a first pixel that the pass never paints)");
-      }
-      if (earliest->planIndex >= plan->Count || earliest->column >= layout.width ||
-          owner[static_cast<std::size_t>(layout.Band(plan->Row(earliest->planIndex)))] != faulted->part) {
-        Refuse(faulted->path + ": damaged (a fault outside its rows)");
-      }
-      outcome.fault->pixel = PicturePixel{earliest->column, plan->Row(earliest->planIndex)};
-    }
+    outcome.fault = PassFaultOf(*earliest, request, layout, faulted->part, parts);
+    if (!outcome.fault) Refuse(faulted->path + ": damaged (a fault outside its rows)");
+    if (outcome.fault->pixel) plan = mandel::PlanRows(request.CenterY, request.PixelSize, request.Area.Height);
   }
   PosterView written = view;
   written.fault = outcome.fault;

@@ -12,6 +12,8 @@
 #include <set>
 #include <string_view>
 
+#include "render_pass.h"
+
 namespace {
 
 constexpr std::string_view kMagic = "mandel-render part\n";
@@ -372,22 +374,40 @@ std::vector<std::int32_t> BandsOfPart(const BandLayout& layout, std::int32_t par
   return bands;
 }
 
-bool IsCompletePart(const std::string& path, const std::string& fingerprint, std::int32_t part,
-                    std::int32_t parts, const BandLayout& layout) {
+std::optional<PassFault> PassFaultOf(const PartFault& fault, const mandel::RenderRequest& request,
+                                     const BandLayout& layout, std::int32_t part, std::int32_t parts) {
+  PassFault named{fault.kind, std::nullopt};
+  if (fault.planIndex < 0) return named;  // before the first pixel
   try {
-    const PartHead head = ReadPartHead(path);
+    const mandel::RowPlan plan = mandel::PlanRows(request.CenterY, request.PixelSize, request.Area.Height);
+    if (fault.planIndex >= plan.Count || fault.column < 0 || fault.column >= layout.width) return std::nullopt;
+    const std::int32_t row = plan.Row(fault.planIndex);
+    if (PartOfBand(layout, layout.Band(row), parts) != part) return std::nullopt;
+    named.pixel = PicturePixel{fault.column, row};
+    return named;
+  } catch (const mandel::ArithmeticFault&) {
+    return std::nullopt;  // a pixel of a pass that faults before its first one
+  }
+}
+
+std::optional<PartHead> CompletePart(const std::string& path, const std::string& fingerprint,
+                                     const mandel::RenderRequest& request, std::int32_t part,
+                                     std::int32_t parts, const BandLayout& layout) {
+  try {
+    PartHead head = ReadPartHead(path);
     if (head.fingerprint != fingerprint || head.part != part || head.parts != parts ||
-        head.zlib != zlibVersion()) {
-      return false;
+        head.zlib != zlibVersion() ||
+        (head.fault && !PassFaultOf(*head.fault, request, layout, part, parts))) {
+      return std::nullopt;
     }
     const std::vector<std::int32_t> bands = BandsOfPart(layout, part, parts);
     std::set<std::int32_t> held;
     for (const BandPlace& place : head.places) held.insert(place.index);
-    if (held != std::set<std::int32_t>(bands.begin(), bands.end())) return false;
+    if (held != std::set<std::int32_t>(bands.begin(), bands.end())) return std::nullopt;
     const PartBands file(head);
     for (const BandPlace& place : head.places) file.Read(place, BandBytes(layout, place.index));
-    return true;
+    return head;
   } catch (const PictureFileError&) {
-    return false;
+    return std::nullopt;
   }
 }

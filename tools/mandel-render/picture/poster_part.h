@@ -56,6 +56,11 @@ struct PartFault {
 };
 // Earlier in the pass's order.
 bool Earlier(const PartFault& a, const PartFault& b);
+// The fault as the pass in one piece names it, with the pixel where it stopped, for part
+// `part` of `parts` of the picture of `request` in `layout`; nullopt where the fault does
+// not lie in that part's own rows of the picture (a damaged part).
+std::optional<PassFault> PassFaultOf(const PartFault& fault, const mandel::RenderRequest& request,
+                                     const BandLayout& layout, std::int32_t part, std::int32_t parts);
 
 // Where a band's record is in a part's file.
 struct BandPlace {
@@ -117,8 +122,10 @@ class PartBands {
 std::size_t BandBytes(const BandLayout& layout, std::int32_t band);
 // The bands that part `part` of `parts` holds, in increasing order.
 std::vector<std::int32_t> BandsOfPart(const BandLayout& layout, std::int32_t part, std::int32_t parts);
-// Whether the part at `path` is complete (every band's bytes read and checked), of the
-// poster `fingerprint`, part `part` of `parts` of `layout`, with its bands and no others,
-// deflated by this program's zlib.
-bool IsCompletePart(const std::string& path, const std::string& fingerprint, std::int32_t part,
-                    std::int32_t parts, const BandLayout& layout);
+// The head of the part at `path` where it is complete (every band's bytes read and
+// checked, its fault in its own rows), of the poster of `request` with `fingerprint`,
+// part `part` of `parts` of `layout`, with its bands and no others, deflated by this
+// program's zlib; else nullopt.
+std::optional<PartHead> CompletePart(const std::string& path, const std::string& fingerprint,
+                                     const mandel::RenderRequest& request, std::int32_t part,
+                                     std::int32_t parts, const BandLayout& layout);

@@ -93,16 +93,13 @@ void IdatStream::Placed(std::int32_t y) {
 }
 
 void IdatStream::PutRow(std::int32_t y, std::span<const std::uint32_t> colours) {
-  // Formed here, on the thread that commits the pass's rows, rather than by the deflate
-  // threads: a quarter of the bytes of the colours (for palette indices) to keep and to
-  // bring into memory.
-  if (std::uint8_t* place = Place(y)) {
-    PixelBytesOf(colours, palette_, place);
-    Placed(y);
-  }
+  PutRows(y, y, colours);
 }
 
 void IdatStream::PutRows(std::int32_t y, std::int32_t mirror, std::span<const std::uint32_t> colours) {
+  // The pixel bytes are formed here, on the thread that commits the pass's rows, rather
+  // than by the deflate threads: a quarter of the bytes of the colours (for palette
+  // indices) to keep and to bring into memory.
   std::uint8_t* first = Place(y);
   std::uint8_t* second = mirror != y ? Place(mirror) : nullptr;
   if (first) PixelBytesOf(colours, palette_, first);

@@ -19,6 +19,7 @@ packages=(
   build-essential dpkg-dev debhelper lintian  # the Debian package, and Debian's check of it
   ffmpeg parallel                  # films: their video; their shares run at once in the tests
   time                             # the benchmarks' peak memory (GNU time)
+  libgmp-dev                       # exact rationals: the linear-light tables made and checked
 )
 
 missing=()

@@ -8,12 +8,18 @@
 // scheduled by hand like the single-orbit kernel's, the least a round of one orbit takes on
 // this machine. Each runs by itself here; mandel-kernel-timing runs them in turns for a
 // steadier ratio. Renders: each view by the straight single-thread pass with the plain
-// kernel and by the shipped pass on every core.
+// kernel and by the shipped pass on every core. Colours: the exact linear-light lookups of
+// supersampled posters, per call.
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
 
 #include "fractal.h"
 #include "image_surface.h"
 #include "kernel_yardsticks.h"
+#include "linear_light.h"
 #include "render_pass.h"
 
 namespace {
@@ -126,5 +132,53 @@ MANDEL_VIEW_BENCHMARKS(d_real48, kReal48);
 MANDEL_VIEW_BENCHMARKS(d_double, kDouble);
 MANDEL_VIEW_BENCHMARKS(e_deep_boundary_65535, kDeepBoundary);
 MANDEL_VIEW_BENCHMARKS(f_cardioid_edge_4096, kCardioidEdge);
+
+// ns per call of LinearOf (once per channel of every sample of a supersampled poster) and
+// of Srgb8Of and Srgb16Of (once per channel of every pixel), over 64 Ki inputs: a walk of
+// small steps, as neighbouring pixels go, and values at random, which miss the caches
+// of the 2 MB of 16-bit buckets. The calls are independent, so this is their throughput.
+enum class Inputs { Walk, Random };
+
+template <typename Lookup>
+void LookupLoop(benchmark::State& state, std::uint32_t top, Inputs inputs, Lookup lookup) {
+  const std::uint32_t step = top / 8000 + 1;
+  std::mt19937 random(1);
+  std::vector<std::uint32_t> values(1 << 16);
+  std::uint32_t walk = top / 2;
+  for (std::uint32_t& v : values) {
+    if (inputs == Inputs::Random) {
+      v = random() % (top + 1);
+    } else {
+      walk = static_cast<std::uint32_t>(std::clamp<std::int64_t>(
+          std::int64_t{walk} + random() % (2 * step + 1) - step, 0, top));
+      v = walk;
+    }
+  }
+  std::uint64_t sum = 0;
+  for (auto _ : state) {
+    for (const std::uint32_t v : values) sum += lookup(v);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.counters["ns_per_call"] = benchmark::Counter(
+      static_cast<double>(values.size()) * 1e-9,
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_LinearOf(benchmark::State& state, Inputs inputs) {
+  LookupLoop(state, 255, inputs,
+             [](std::uint32_t v) { return mandel::LinearOf(static_cast<std::uint8_t>(v)); });
+}
+void BM_Srgb8Of(benchmark::State& state, Inputs inputs) {
+  LookupLoop(state, mandel::kLinearScale, inputs, [](std::uint32_t m) { return mandel::Srgb8Of(m); });
+}
+void BM_Srgb16Of(benchmark::State& state, Inputs inputs) {
+  LookupLoop(state, mandel::kLinearScale, inputs, [](std::uint32_t m) { return mandel::Srgb16Of(m); });
+}
+BENCHMARK_CAPTURE(BM_LinearOf, walk, Inputs::Walk);
+BENCHMARK_CAPTURE(BM_LinearOf, random, Inputs::Random);
+BENCHMARK_CAPTURE(BM_Srgb8Of, walk, Inputs::Walk);
+BENCHMARK_CAPTURE(BM_Srgb8Of, random, Inputs::Random);
+BENCHMARK_CAPTURE(BM_Srgb16Of, walk, Inputs::Walk);
+BENCHMARK_CAPTURE(BM_Srgb16Of, random, Inputs::Random);
 
 }  // namespace

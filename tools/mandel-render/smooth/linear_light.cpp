@@ -22,7 +22,7 @@ constexpr std::array<Code, kBuckets> BucketsOf(const std::array<std::uint32_t, k
 }
 
 // A million buckets are past what the compiler evaluates at compile time, so these are
-// formed when the program starts (about a millisecond).
+// formed when the program starts (about 2 ms, with the pages of the table).
 std::array<std::uint16_t, kSrgb16Buckets> Srgb16Buckets() {
   return BucketsOf<std::uint16_t, kSrgb16Buckets>(kSrgb16Start, kSrgb16BucketShift);
 }

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "fuzz_check.h"
-#include "palette.h"
 #include "poster_part.h"
+#include "poster_shape.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The reader takes a path: the bytes in a file in memory.
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     const PartHead head = ReadPartHead(path);
     const PosterView view = ParseViewChunk(head.viewText);
-    const BandLayout layout = LayoutOf(view.request, Palette::OfView(view.request).has_value());
+    const BandLayout layout = ShapeOf(view).layout;
     const PartBands bands(head);
     for (const BandPlace& place : head.places) {
       if (place.index < 0 || place.index >= layout.bands) continue;

@@ -47,6 +47,15 @@ class PixelSurface {
     SetPixels(x, mirror, colours, count);
   }
 
+  // The escape counts of the run that the render pass paints next from (x, y), and on row
+  // `mirror` (y itself where the row has no mirror row, or is the axis row): for a surface
+  // that keeps the counts rather than the colours. Called once a run, just before its
+  // colours are painted, with as many counts as the run has pixels.
+  virtual void SetCounts(std::int32_t x, std::int32_t y, std::int32_t mirror,
+                         const std::uint16_t* counts, std::int32_t count) {
+    (void)x, (void)y, (void)mirror, (void)counts, (void)count;
+  }
+
   // Inverts the pixel at (x, y) (XOR with white). Clipped like SetPixel.
   virtual void InvertPixel(std::int32_t x, std::int32_t y) = 0;
 

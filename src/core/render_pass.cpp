@@ -101,6 +101,8 @@ std::uint16_t CommitRow(const RenderRequest& request, const RowPlan& plan,
   // The row and then its mirror row, each in one run; nothing is shown in between, so
   // this looks the same as setting each pixel and its mirror pixel in turn.
   const auto paint = [&](std::int32_t count) {
+    surface.SetCounts(area.Left, area.Top + row.Row, area.Top + mirror.value_or(row.Row),
+                      row.Counts.data(), count);
     // On the axis row the mirror is the row itself and every pixel is set twice.
     if (mirror) {
       surface.SetMirroredPixels(area.Left, area.Top + row.Row, area.Top + *mirror,

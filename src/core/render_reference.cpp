@@ -23,6 +23,7 @@ std::string DrawMandelReference(const RenderRequest& request, PixelSurface& surf
       const std::uint16_t n = EscapeCountReference(x, y, request.MaxIter);
       largest = std::max(largest, n);
       const std::uint32_t colour = CountToColor(n, request.MaxIter, request.Colours);
+      surface.SetCounts(area.Left + c, area.Top + row, area.Top + mirror.value_or(row), &n, 1);
       surface.SetPixel(area.Left + c, area.Top + row, colour);
       if (mirror) surface.SetPixel(area.Left + c, area.Top + *mirror, colour);
     }

@@ -5,6 +5,7 @@
 // `mandel-render --info` prints for a poster, typed into the window, give the poster's
 // picture.
 #include <QApplication>
+#include <QColorSpace>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
@@ -161,7 +162,11 @@ class PosterTest : public QObject {
     const mandel::AreaGeometry a = w.Area();
     const QImage shown = w.Picture().copy(a.Left, a.Top, a.Width + 1, a.Height + 1);
     QCOMPARE(picture.size(), shown.size());
-    QVERIFY(picture.convertToFormat(QImage::Format_RGB32) == shown);
+    // The poster says its colours are sRGB; the window's image says nothing.
+    QCOMPARE(picture.colorSpace(), QColorSpace(QColorSpace::SRgb));
+    QImage pixels = picture.convertToFormat(QImage::Format_RGB32);
+    pixels.setColorSpace(shown.colorSpace());
+    QVERIFY(pixels == shown);
   }
 
   void theInfoTypedIntoTheWindowGivesThePoster_data() {
@@ -229,7 +234,11 @@ class PosterTest : public QObject {
     const QImage picture(poster);
     const QImage shown = w.Picture().copy(area.Left, area.Top, area.Width + 1, area.Height + 1);
     QCOMPARE(picture.size(), shown.size());
-    QVERIFY(picture.convertToFormat(QImage::Format_RGB32) == shown);
+    // The poster says its colours are sRGB; the window's image says nothing.
+    QCOMPARE(picture.colorSpace(), QColorSpace(QColorSpace::SRgb));
+    QImage pixels = picture.convertToFormat(QImage::Format_RGB32);
+    pixels.setColorSpace(shown.colorSpace());
+    QVERIFY(pixels == shown);
   }
 };
 

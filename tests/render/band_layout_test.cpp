@@ -24,7 +24,7 @@ TEST(BandLayout, CoversEveryRowOnceAndMirrorsAboutTheAxis) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height << " axis "
                                       << (c.axis ? *c.axis : -1));
-    const BandLayout layout = BandLayout::Of(c.width, c.height, false, c.axis);
+    const BandLayout layout = BandLayout::Of(c.width, c.height, PixelKind::Rgb8, c.axis);
     const bool mirrored = c.axis && *c.axis > 0 && *c.axis < c.height - 1;
     EXPECT_EQ(layout.axis, mirrored ? *c.axis : -1);
     std::int32_t next = 0;

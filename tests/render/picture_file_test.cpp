@@ -196,10 +196,12 @@ TEST_F(PictureFile, RefusesEveryFileThatIsNotAWholePoster) {
   WritePicture(Painted(view), Path("good.png"), PictureFormat::Png, view);
   const Bytes good = ReadFile(Path("good.png"));
   const std::vector<Chunk> chunks = Chunks(good);
-  ASSERT_EQ(chunks.size(), 5u);  // IHDR, the view, the palette, IDAT, IEND
-  ASSERT_EQ(chunks[1].type, "tEXt");
-  ASSERT_EQ(chunks[2].type, "PLTE");
-  const std::string viewText = chunks[1].data.substr(sizeof kViewChunkKey);
+  ASSERT_EQ(chunks.size(), 6u);  // IHDR, sRGB, the view, the palette, IDAT, IEND
+  ASSERT_EQ(chunks[1].type, "sRGB");
+  ASSERT_EQ(chunks[1].data, Bytes(1, '\0'));  // perceptual
+  ASSERT_EQ(chunks[2].type, "tEXt");
+  ASSERT_EQ(chunks[3].type, "PLTE");
+  const std::string viewText = chunks[2].data.substr(sizeof kViewChunkKey);
 
   const auto with = [&chunks](std::size_t index, const Chunk& chunk) {
     std::vector<Chunk> edited = chunks;
@@ -227,7 +229,7 @@ TEST_F(PictureFile, RefusesEveryFileThatIsNotAWholePoster) {
                                       0, static_cast<char>(interlace)}};
   };
   // Grey pixels have no palette: the good file's without its palette chunk.
-  const Bytes grey = Assembled({header(40, 8, 0, 0), chunks[1], chunks[3], chunks[4]});
+  const Bytes grey = Assembled({header(40, 8, 0, 0), chunks[2], chunks[4], chunks[5]});
 
   struct Case {
     const char* what;
@@ -246,26 +248,27 @@ TEST_F(PictureFile, RefusesEveryFileThatIsNotAWholePoster) {
       {"cut before the end chunk", good.substr(0, good.size() - 12), "cut short", true},
       {"a damaged view chunk", flippedInText, "CRC error", false},
       {"damaged pixels", flippedInPixels, "damaged PNG", true},
-      {"no view chunk", with(1, otherKey), "no view of mandel-render", false},
-      {"two view chunks", adding(1, chunks[1]), "more than one view chunk", false},
+      {"no view chunk", with(2, otherKey), "no view of mandel-render", false},
+      {"two view chunks", adding(2, chunks[2]), "more than one view chunk", false},
       {"the view after the pixels",
-       Assembled({chunks[0], chunks[2], chunks[3], chunks[1], chunks[4]}),
+       Assembled({chunks[0], chunks[1], chunks[3], chunks[4], chunks[2], chunks[5]}),
        "no view of mandel-render", false},
-      {"a compressed view", with(1, {"zTXt", TextChunk(kViewChunkKey, '\0' + Deflated(viewText))}),
+      {"a compressed view", with(2, {"zTXt", TextChunk(kViewChunkKey, '\0' + Deflated(viewText))}),
        "compressed", false},
-      {"a damaged view text", with(1, {"tEXt", TextChunk(kViewChunkKey, "format=1\n")}),
+      {"a damaged view text", with(2, {"tEXt", TextChunk(kViewChunkKey, "format=1\n")}),
        "damaged view: no key", false},
       {"a view text beyond its limit",
-       with(1, {"tEXt", TextChunk(kViewChunkKey, viewText + std::string(5000, 'x') + "=\n")}),
+       with(2, {"tEXt", TextChunk(kViewChunkKey, viewText + std::string(5000, 'x') + "=\n")}),
        "damaged view: longer than", false},
-      {"a chunk beyond the limit", adding(1, {"tEXt", TextChunk("Comment", std::string(2 << 20, 'x'))}),
+      {"a chunk beyond the limit", adding(2, {"tEXt", TextChunk("Comment", std::string(2 << 20, 'x'))}),
        "damaged PNG", false},
       {"a view of another size", with(0, header(41, 8, 3, 0)), "not the 40 x 30 of its view", false},
       {"a picture beyond the limits", with(0, header(1000001, 8, 3, 0)), "damaged PNG", false},
-      {"grey pixels", grey, "not 8-bit RGB or palette", false},
-      {"indices of 4 bits", with(0, header(40, 4, 3, 0)), "not 8-bit RGB or palette", false},
-      {"interlaced", with(0, header(40, 8, 3, 1)), "not 8-bit RGB or palette", false},
-      {"a transparent colour", adding(3, {"tRNS", Bytes(1, '\0')}), "not 8-bit RGB or palette", false},
+      {"grey pixels", grey, "not the pixels of its view", false},
+      {"indices of 4 bits", with(0, header(40, 4, 3, 0)), "not the pixels of its view", false},
+      {"16-bit RGB for a view of 8 bits", with(0, header(40, 16, 2, 0)), "not the pixels of its view", false},
+      {"interlaced", with(0, header(40, 8, 3, 1)), "not the pixels of its view", false},
+      {"a transparent colour", adding(4, {"tRNS", Bytes(1, '\0')}), "not the pixels of its view", false},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);

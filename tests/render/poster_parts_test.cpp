@@ -38,8 +38,8 @@ PosterView View(double centerY, const char* version = nullptr) {
 void Part(const PosterView& view, const std::string& poster, std::int32_t part, std::int32_t parts) {
   RenderPart(
       view, poster, part, parts,
-      [&](const mandel::RowPlan& share, mandel::PixelSurface& surface) {
-        return mandel::DrawPlannedRows(view.request, share, surface, 2);
+      [&](const mandel::RenderRequest& samples, const mandel::RowPlan& share, mandel::PixelSurface& surface) {
+        return mandel::DrawPlannedRows(samples, share, surface, 2);
       },
       nullptr, 2);
 }

@@ -66,7 +66,9 @@ PosterOutcome Render(const mandel::RenderRequest& request, const std::string& pa
   view.request = request;
   return RenderPoster(
       view, path, format,
-      [&](mandel::PixelSurface& surface) { return mandel::DrawMandel(request, surface, threads); },
+      [&](const mandel::RenderRequest& r, mandel::PixelSurface& surface) {
+        return mandel::DrawMandel(r, surface, threads);
+      },
       nullptr, "", threads, budget);
 }
 

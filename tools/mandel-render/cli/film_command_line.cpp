@@ -113,6 +113,7 @@ mandel::FilmView ViewOf(const mandel::RenderRequest& r) {
 
 std::optional<int> ReadFilmCommandLine(int argc, char** argv, FilmOptions& options) {
   GivenView given;
+  GivenPixels pixels;
   std::optional<std::string> from, to;
   std::optional<std::int32_t> frames;
   std::optional<long double> seconds;
@@ -120,11 +121,12 @@ std::optional<int> ReadFilmCommandLine(int argc, char** argv, FilmOptions& optio
 
   CLI::App app(Description(), "mandel-render film");
   AddViewOptions(app, given);
+  AddPixelOptions(app, pixels, false);
   AddOption(app, "--from", "POSTER", "the start view: that of a PNG poster mandel-render wrote",
             [&](const std::string& v) { from = v; });
   AddOption(app, "--to", "POSTER",
-            "the end view, colours and precision: those of a PNG poster; the view's options\n"
-            "above, given beside it, override its values",
+            "the end view, colours, precision, samples and bit depth: those of a PNG poster;\n"
+            "the options above, given beside it, override its values",
             [&](const std::string& v) { to = v; });
   CLI::Option* framesOption = AddInteger(app, "--frames", "N", "the number of frames", 1,
                                          mandel::kMaxFilmFrames, frames);
@@ -174,6 +176,12 @@ std::optional<int> ReadFilmCommandLine(int argc, char** argv, FilmOptions& optio
     }
     options.look = Combine(given, end, "--to");
     options.end = ViewOf(options.look);
+    if (end && end->counts) Refuse("--to", "a poster of escape counts: the frames of a film are colours");
+    PosterView frame;
+    frame.request = options.look;
+    CombinePixels(pixels, end, frame);
+    options.supersample = frame.supersample;
+    options.bitDepth = frame.bitDepth;
     if (start) {
       // The start poster's view over the film's size, covering the same part of the plane.
       GivenView size;

@@ -51,15 +51,13 @@ std::unique_ptr<ProgressLine> TerminalProgress() {
 
 // Part K of N of the poster: its rows' status on stdout, or its fault on stderr.
 int RenderPartOf(const PosterOptions& options, unsigned threads) {
-  PosterView view;
-  view.request = options.request;
   PartOutcome outcome;
   try {
     const std::unique_ptr<ProgressLine> progress = TerminalProgress();
     outcome = RenderPart(
-        view, options.output, options.part, options.parts,
-        [&](const mandel::RowPlan& share, mandel::PixelSurface& surface) {
-          return mandel::DrawPlannedRows(options.request, share, surface, threads);
+        options.view, options.output, options.part, options.parts,
+        [&](const mandel::RenderRequest& samples, const mandel::RowPlan& share, mandel::PixelSurface& surface) {
+          return mandel::DrawPlannedRows(samples, share, surface, threads);
         },
         progress.get(), threads);
   } catch (const PictureFileError& error) {
@@ -69,7 +67,7 @@ int RenderPartOf(const PosterOptions& options, unsigned threads) {
   const std::string name = "part " + std::to_string(options.part) + " of " + std::to_string(options.parts);
   if (outcome.kept) Say(name + " kept");
   if (outcome.fault) {
-    Say(name + ": " + Describe(*outcome.fault) + ": the pass stopped there");
+    Say(name + ": " + Describe(*outcome.fault, options.view.supersample) + ": the pass stopped there");
     return 2;
   }
   if (options.timing && !outcome.kept) Say("pass " + Microseconds(outcome.pass.took) + " us");
@@ -86,19 +84,16 @@ int main(int argc, char** argv) {
   if (const std::optional<int> exitCode = ReadCommandLine(argc, argv, options)) return *exitCode;
   if (!options.info.empty()) return PrintInfo(options.info);
 
-  const mandel::RenderRequest& request = options.request;
   const unsigned threads = options.reference ? 1
                            : options.threads == 0 ? mandel::DefaultWorkerCount()
                                                   : options.threads;
   if (options.parts > 0) return RenderPartOf(options, threads);
-  PosterView view;
-  view.request = request;
   PosterOutcome outcome;
   try {
     const std::unique_ptr<ProgressLine> progress = TerminalProgress();
     outcome = RenderPoster(
-        view, options.output, options.format,
-        [&](mandel::PixelSurface& surface) {
+        options.view, options.output, options.format,
+        [&](const mandel::RenderRequest& request, mandel::PixelSurface& surface) {
           return options.reference ? mandel::DrawMandelReference(request, surface)
                                    : mandel::DrawMandel(request, surface, threads);
         },
@@ -108,7 +103,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const PassOutcome& pass = outcome.pass;
-  if (pass.fault) Say(Describe(*pass.fault) + ": the pass stopped there");
+  if (pass.fault) Say(Describe(*pass.fault, options.view.supersample) + ": the pass stopped there");
   if (options.timing) {
     Say("pass " + Microseconds(pass.took) + " us");
     if (!options.output.empty()) Say("write " + Microseconds(outcome.finishing) + " us");

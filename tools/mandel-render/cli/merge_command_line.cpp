@@ -49,7 +49,7 @@ int RunMerge(int argc, char** argv) {
   try {
     const MergeOutcome outcome = MergeParts(poster);
     if (outcome.fault) {
-      Say(Describe(*outcome.fault) + ": the pass stopped there");
+      Say(Describe(*outcome.fault, outcome.supersample) + ": the pass stopped there");
       return 2;
     }
     std::cout << "finished " << mandel::FormatCount(outcome.largest, 5) << '\n';

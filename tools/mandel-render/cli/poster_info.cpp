@@ -50,12 +50,21 @@ std::string PosterInfo(const PosterView& view, const std::string& path) {
                                    std::to_string(r.Area.Height) + " pixels (the picture is " +
                                    std::to_string(r.Area.Width + 1) + " x " +
                                    std::to_string(r.Area.Height + 1) + ")");
+  if (view.supersample > 1) {
+    const std::string n = std::to_string(view.supersample);
+    text += Line("samples", n + " x " + n + " a pixel, averaged in linear light");
+  }
+  if (view.counts) {
+    text += Line("pixels", "the escape counts, 16-bit grey");
+  } else if (view.bitDepth != 8) {
+    text += Line("pixels", std::to_string(view.bitDepth) + " bits a channel");
+  }
   if (view.fault) {
-    text += Line("fault", Describe(*view.fault) +
+    text += Line("fault", Describe(*view.fault, view.supersample) +
                               ":\n                   the pass stopped there, the picture is partial");
   }
   if (view.film) text += Line("film", *view.film);
   text += Line("written by", "mandel-render " + view.version);
-  text += "The command line that renders it:\n  " + PosterCommand(r, path) + '\n';
+  text += "The command line that renders it:\n  " + PosterCommand(r, path, PixelOptions(view.supersample, view.bitDepth, view.counts)) + '\n';
   return text;
 }

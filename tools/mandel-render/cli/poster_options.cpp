@@ -30,6 +30,7 @@ constexpr const char* kDescription =
 
 std::optional<int> ReadCommandLine(int argc, char** argv, PosterOptions& options) {
   GivenView given;
+  GivenPixels pixels;
   std::optional<std::string> from;
 
   CLI::App app(kDescription, "mandel-render");
@@ -37,6 +38,7 @@ std::optional<int> ReadCommandLine(int argc, char** argv, PosterOptions& options
              "mandel-render merge --help.");
   app.set_version_flag("--version", std::string("mandel-render ") + ProgramVersion());
   AddViewOptions(app, given);
+  AddPixelOptions(app, pixels, true);
   AddOption(app, "--from", "POSTER",
             "render the view of a PNG poster that mandel-render wrote; the options above,\n"
             "given beside it, override its values. A new --width alone keeps the side\n"
@@ -119,12 +121,16 @@ std::optional<int> ReadCommandLine(int argc, char** argv, PosterOptions& options
         return 1;
       }
     }
-    options.request = Combine(given, poster);
+    options.view.request = Combine(given, poster);
+    CombinePixels(pixels, poster, options.view);
+    if (options.view.counts && !options.output.empty() && options.format != PictureFormat::Png) {
+      Refuse("--counts", "the counts are written as a 16-bit grey PNG: -o FILE.png");
+    }
     if (part->count() > 0 && (options.output.empty() || options.format != PictureFormat::Png)) {
       Refuse("--part", "parts are of a PNG poster: give its name with -o POSTER.png");
     }
     if (part->count() > 0 && options.reference) Refuse("--part", "not beside --pass reference");
-    const mandel::AreaGeometry& area = options.request.Area;
+    const mandel::AreaGeometry& area = options.view.request.Area;
     if (!options.output.empty() && options.format == PictureFormat::Ppm &&
         std::max(area.Width, area.Height) > kMaxPpmAreaSide) {
       Refuse("--output", "a PPM picture has at most " + std::to_string(kMaxPpmAreaSide + 1) +

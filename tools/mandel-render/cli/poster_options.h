@@ -10,7 +10,7 @@
 #include "picture_file.h"
 
 struct PosterOptions {
-  mandel::RenderRequest request{};
+  PosterView view;  // its request, and how its pixels are made of the pass
   std::string output;  // empty: no file, the status only
   PictureFormat format = PictureFormat::Ppm;
   unsigned threads = 0;

@@ -281,3 +281,50 @@ void AddViewOptions(CLI::App& app, GivenView& given) {
                 ColoursText(mandel::kStartColours) + ")",
             [&](const std::string& v) { given.colours = ReadColours(v); });
 }
+
+void AddPixelOptions(CLI::App& app, GivenPixels& given, bool counts) {
+  AddInteger(app, "--supersample", "N",
+             "N x N samples a pixel, averaged exactly in linear light (sRGB decoded, the mean\n"
+             "rounded, encoded again): the poster of the same view at N times the pixels a\n"
+             "side, each block of N x N pixels made one. Smooth where the set's boundary is\n"
+             "grain; it costs what the larger picture's pass costs. 1, the default, is one\n"
+             "sample a pixel",
+             1, kMaxSupersample, given.supersample);
+  AddOption(app, "--bit-depth", "BITS",
+            "8 (default) or 16 bits a channel: RGB of 16 bits, a colour v as v * 257, an\n"
+            "average rounded to 16 bits",
+            [&](const std::string& v) {
+              given.bitDepth = static_cast<int>(ReadInteger("--bit-depth", v, 8, 16));
+              if (*given.bitDepth != 8 && *given.bitDepth != 16) {
+                Refuse("--bit-depth", Quoted(v) + " is neither 8 nor 16");
+              }
+            });
+  if (!counts) return;
+  app.add_flag("--counts", given.counts,
+               "the pass's escape counts instead of colours: a 16-bit grey PNG, one sample a\n"
+               "pixel (0 where a faulted pass painted nothing), for colouring with other tools;\n"
+               "the colours are still formed, so a colour fault stops the pass where it would");
+}
+
+void CombinePixels(const GivenPixels& given, const std::optional<PosterView>& poster, PosterView& view) {
+  const bool posterCounts = poster && poster->counts;
+  view.counts = given.counts || posterCounts;
+  view.supersample = given.supersample.value_or(poster ? poster->supersample : 1);
+  if (view.counts) {
+    if (given.bitDepth) Refuse("--counts", "the counts are 16-bit grey: not beside --bit-depth");
+    if (view.supersample > 1) {
+      if (given.supersample) Refuse("--counts", "the counts are of one sample a pixel: not beside --supersample above 1");
+      Refuse("--counts", "the counts are of one sample a pixel, and the poster of --from has " +
+                             std::to_string(view.supersample) + " a side: add --supersample 1");
+    }
+    view.bitDepth = 16;
+  } else {
+    view.bitDepth = given.bitDepth.value_or(poster ? poster->bitDepth : 8);
+  }
+  const std::int64_t sampleWidth = std::int64_t{view.supersample} * (std::int64_t{view.request.Area.Width} + 1);
+  if (sampleWidth > kMaxSampleWidth) {
+    Refuse("--supersample", std::to_string(view.supersample) + " samples a side over a picture " +
+                                std::to_string(view.request.Area.Width + 1) + " pixels wide make a sample picture " +
+                                std::to_string(sampleWidth) + " wide; at most " + std::to_string(kMaxSampleWidth));
+  }
+}

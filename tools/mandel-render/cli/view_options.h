@@ -75,3 +75,19 @@ void AddViewOptions(CLI::App& app, GivenView& given);
 // over the width, and for a poster whose pixel size is 0.
 mandel::RenderRequest Combine(const GivenView& given, const std::optional<PosterView>& poster,
                               const std::string& posterOption = "--from");
+
+// The options of a poster's pixels as given on the command line.
+struct GivenPixels {
+  std::optional<std::int32_t> supersample;
+  std::optional<int> bitDepth;
+  bool counts = false;
+};
+
+// --supersample and --bit-depth, and where `counts` --counts, read into `given`.
+void AddPixelOptions(CLI::App& app, GivenPixels& given, bool counts);
+
+// The pixels of the options over those of `poster` where there is one, into `view`, whose
+// request is combined already. Throws CLI::ParseError for counts beside --bit-depth or
+// beside a factor above 1 (given, or taken over from the poster: then the message says
+// to add --supersample 1), and for a sample picture wider than kMaxSampleWidth.
+void CombinePixels(const GivenPixels& given, const std::optional<PosterView>& poster, PosterView& view);

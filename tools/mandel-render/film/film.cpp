@@ -50,10 +50,9 @@ std::optional<PassFault> RenderFrame(const PosterView& view,
                                      const std::string& path, mandel::RowWorkers* workers,
                                      unsigned threads, ProgressLine* progress,
                                      const std::string& label) {
-  const mandel::RenderRequest& request = view.request;
   return RenderPoster(
              view, path, PictureFormat::Png,
-             [&](mandel::PixelSurface& surface) {
+             [&](const mandel::RenderRequest& request, mandel::PixelSurface& surface) {
                return workers ? mandel::DrawMandel(request, surface, *workers)
                               : mandel::DrawMandel(request, surface, 1);
              },
@@ -96,7 +95,7 @@ void RenderFrames(const FilmOptions& film, const std::string& fingerprint, bool 
   const std::vector<std::int32_t>& toRender = frames.toRender;
   const unsigned threads = mandel::ThreadsWithinScratch(
       film.threads == 0 ? mandel::DefaultWorkerCount() : film.threads,
-      std::int64_t{film.look.Area.Width} + 1);
+      std::int64_t{film.supersample} * (std::int64_t{film.look.Area.Width} + 1));
   std::unique_ptr<mandel::RowWorkers> workers;
   if (threads > 1 && !toRender.empty()) workers = std::make_unique<mandel::RowWorkers>(threads);
   std::unique_ptr<ProgressLine> progress;
@@ -121,7 +120,7 @@ void Report(const FilmOptions& film, std::size_t runSize, RunFrames& frames, boo
   std::sort(frames.faulted.begin(), frames.faulted.end(),
             [](const FaultedFrame& a, const FaultedFrame& b) { return a.index < b.index; });
   for (const FaultedFrame& f : frames.faulted) {
-    Say(FramePath(film.folder, f.index) + ": " + Describe(f.fault) +
+    Say(FramePath(film.folder, f.index) + ": " + Describe(f.fault, film.supersample) +
         ": the pass stopped there; the partial picture is kept");
   }
   if (!terminal) return;
@@ -143,8 +142,9 @@ int MakeFilm(const FilmOptions& film) {
   const std::vector<std::int32_t> run = FramesOfRun(film);
   if (film.list) {
     for (const std::int32_t i : run) {
-      std::cout << PosterCommand(FrameView(film, i, fingerprint).request,
-                                 FramePath(film.folder, i))
+      const PosterView view = FrameView(film, i, fingerprint);
+      std::cout << PosterCommand(view.request, FramePath(film.folder, i),
+                                 PixelOptions(view.supersample, view.bitDepth, view.counts))
                 << '\n';
     }
     return 0;

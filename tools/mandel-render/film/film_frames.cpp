@@ -34,7 +34,11 @@ std::string FilmFingerprint(const FilmOptions& film) {
                            "\nsize " + std::to_string(look.Area.Width) + ' ' +
                            std::to_string(look.Area.Height) + "\nprecision " +
                            std::string(PrecisionName(look.Mode)) + "\ncolours " +
-                           ColoursText(look.Colours) + '\n';
+                           ColoursText(look.Colours) + '\n' +
+                           // Only where they differ from one sample in 8 bits, so that
+                           // films made before them keep their frames.
+                           (film.supersample != 1 ? "supersample " + std::to_string(film.supersample) + '\n' : "") +
+                           (film.bitDepth != 8 ? "bit-depth " + std::to_string(film.bitDepth) + '\n' : "");
   char hex[17];
   std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(Fnv1a(text)));
   return hex;
@@ -63,6 +67,8 @@ PosterView FrameView(const FilmOptions& film, std::int32_t index, const std::str
   view.request.PixelSize = v.PixelSize;
   view.request.MaxIter = v.Depth;
   view.film = fingerprint;
+  view.supersample = film.supersample;
+  view.bitDepth = film.bitDepth;
   return view;
 }
 

@@ -15,6 +15,9 @@ struct FilmOptions {
   // What every frame shares: the drawing area, colours and precision (the view's own
   // fields are each frame's).
   mandel::RenderRequest look{};
+  // Each frame's pixels: samples a side averaged into each, bits a channel (poster_shape.h).
+  std::int32_t supersample = 1;
+  int bitDepth = 8;
   std::int32_t frames = 0;
   long double fps = 30;  // frames per second of the video
   std::string folder;

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "block_average.h"
+#include "counts_picture.h"
 #include "picture_file.h"
 #include "render_pass.h"
 #include "streamed_picture.h"
@@ -11,12 +13,12 @@
 
 PartOutcome RenderPart(
     const PosterView& view, const std::string& poster, std::int32_t part, std::int32_t parts,
-    const std::function<std::uint16_t(const mandel::RowPlan&, mandel::PixelSurface&)>& pass,
+    const std::function<std::uint16_t(const mandel::RenderRequest&, const mandel::RowPlan&, mandel::PixelSurface&)>& pass,
     ProgressLine* progress, unsigned threads, const StreamBudget& budget) {
-  const mandel::RenderRequest& request = view.request;
+  const mandel::RenderRequest samples = SampleRequest(view);
   const std::string viewText = FormatViewChunk(view);
-  const std::optional<Palette> palette = Palette::OfView(request);
-  const BandLayout layout = LayoutOf(request, palette.has_value());
+  const PictureShape shape = ShapeOf(view);
+  const BandLayout& layout = shape.layout;
   const std::vector<std::int32_t> bands = BandsOfPart(layout, part, parts);
   const std::string path = PartPath(poster, part, parts);
 
@@ -26,29 +28,49 @@ PartOutcome RenderPart(
 
   PartOutcome outcome;
   if (const std::optional<PartHead> head =
-          CompletePart(path, PosterFingerprint(viewText), request, part, parts, layout)) {
+          CompletePart(path, PosterFingerprint(viewText), view, part, parts, layout)) {
     outcome.kept = true;
     outcome.largest = head->largest;
-    if (head->fault) outcome.fault = PassFaultOf(*head->fault, request, layout, part, parts);
+    if (head->fault) outcome.fault = PassFaultOf(*head->fault, view, layout, part, parts);
     return outcome;
   }
 
   std::vector<bool> owned(static_cast<std::size_t>(layout.bands), false);
   for (const std::int32_t band : bands) owned[static_cast<std::size_t>(band)] = true;
+  const auto ownsPosterRow = [&](std::int32_t row) { return owned[static_cast<std::size_t>(layout.Band(row))]; };
   PartWriter writer(path, part, parts, viewText);
   if (threads == 0) threads = mandel::DefaultWorkerCount();
-  IdatStream stream(layout, palette ? &*palette : nullptr, threads, budget, writer, owned);
-  StreamedPicture picture(stream);
+  IdatStream stream(layout, shape.PaletteOrNull(), threads, budget, writer, owned);
+  // The pass paints samples, averaged into the part's own poster rows, or counts.
+  std::optional<BlockAverage> average;
+  std::optional<StreamedPicture> colours;
+  std::optional<CountsPicture> counts;
+  mandel::PixelSurface* picture = nullptr;
+  if (view.counts) {
+    picture = &counts.emplace(stream, layout.width, layout.height);
+  } else if (view.supersample > 1) {
+    average.emplace(stream, layout.width, layout.height, view.supersample, layout.kind, ownsPosterRow);
+    picture = &colours.emplace(*average);
+  } else {
+    picture = &colours.emplace(stream);
+  }
 
   std::optional<PartFault> fault;
   std::optional<mandel::RowPlan> share;
   try {
-    const mandel::RowPlan plan = mandel::PlanRows(request.CenterY, request.PixelSize, request.Area.Height);
-    // The rows this part computes: those in its bands (their mirror rows are in the mirror
-    // bands, of the same part).
+    const mandel::RowPlan plan = mandel::PlanRows(samples.CenterY, samples.PixelSize, samples.Area.Height);
+    // The rows this part computes: those that paint a row of its bands, themselves or by
+    // their mirror rows. Where a poster row is one sample row, a band's mirror rows lie in
+    // its mirror band, of the same part, and every count is computed once in all; a block
+    // of N sample rows mirrors onto rows of two poster rows, so a part may compute up to
+    // N - 1 sample rows at a band's edge that another part computes too.
     std::vector<std::int32_t> places;
     for (std::int32_t i = 0; i < plan.Count; ++i) {
-      if (owned[static_cast<std::size_t>(layout.Band(plan.Row(i)))]) places.push_back(i);
+      const std::int32_t row = plan.Row(i);
+      const std::optional<std::int32_t> mirror = plan.Mirror(row);
+      if (ownsPosterRow(row / view.supersample) || (mirror && ownsPosterRow(*mirror / view.supersample))) {
+        places.push_back(i);
+      }
     }
     share = mandel::ShareOf(plan, std::move(places));
   } catch (const mandel::ArithmeticFault& planFault) {
@@ -58,9 +80,9 @@ PartOutcome RenderPart(
   }
   if (share) {
     outcome.pass = RunPass(
-        request, picture,
+        samples, *picture,
         [&](mandel::PixelSurface& surface) {
-          outcome.largest = pass(*share, surface);
+          outcome.largest = pass(samples, *share, surface);
           return "finished " + mandel::FormatCount(outcome.largest, 5);
         },
         progress, "part " + std::to_string(part) + " of " + std::to_string(parts) + ", ",
@@ -70,7 +92,9 @@ PartOutcome RenderPart(
     }
   }
   outcome.fault = outcome.pass.fault;
-  picture.Flush();
+  if (colours) colours->Flush();
+  if (counts) counts->Flush();
+  if (average) average->Finish();
   stream.Finish();
   writer.Finish(outcome.largest, fault);
   return outcome;

@@ -22,10 +22,11 @@ struct PartOutcome {
 
 // Part `part` of `parts` (1 to kMaxParts) of the PNG poster of `view` at `poster`, into
 // PartPath(poster, part, parts), the folder made where missing. The rows are drawn by
-// `pass`, given the share of the plan to draw, on `threads` (0: one per CPU the process
-// may use). Throws PictureFileError (and ViewChunkError) where the folder or the file
+// `pass`, given SampleRequest(view) and the share of its plan to draw, on `threads` (0:
+// one per CPU the process may use); its samples averaged or its counts taken as for the
+// poster in one piece (poster_job.h). Throws PictureFileError (and ViewChunkError) where the folder or the file
 // cannot be made or written.
 PartOutcome RenderPart(
     const PosterView& view, const std::string& poster, std::int32_t part, std::int32_t parts,
-    const std::function<std::uint16_t(const mandel::RowPlan&, mandel::PixelSurface&)>& pass,
+    const std::function<std::uint16_t(const mandel::RenderRequest&, const mandel::RowPlan&, mandel::PixelSurface&)>& pass,
     ProgressLine* progress, unsigned threads, const StreamBudget& budget = {});

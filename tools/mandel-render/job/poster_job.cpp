@@ -3,6 +3,8 @@
 
 #include <optional>
 
+#include "block_average.h"
+#include "counts_picture.h"
 #include "streamed_picture.h"
 
 namespace {
@@ -18,21 +20,39 @@ class NoPicture : public mandel::PixelSurface {
 }  // namespace
 
 PosterOutcome RenderPoster(const PosterView& view, const std::string& output,
-                           PictureFormat format,
-                           const std::function<std::string(mandel::PixelSurface&)>& pass,
-                           ProgressLine* progress, const std::string& label, unsigned threads,
+                           PictureFormat format, const PassOf& pass, ProgressLine* progress,
+                           const std::string& label, unsigned threads,
                            const StreamBudget& budget) {
   PosterOutcome outcome;
+  const mandel::RenderRequest samples = SampleRequest(view);
+  const auto run = [&](mandel::PixelSurface& surface) {
+    return RunPass(
+        samples, surface, [&](mandel::PixelSurface& on) { return pass(samples, on); }, progress,
+        label, threads);
+  };
   if (output.empty()) {
     NoPicture nowhere;
-    outcome.pass = RunPass(view.request, nowhere, pass, progress, label, threads);
+    outcome.pass = run(nowhere);
     return outcome;
   }
   PictureWriter writer(output, format, view, threads, budget);
-  StreamedPicture picture(writer);
-  outcome.pass = RunPass(view.request, picture, pass, progress, label, threads);
+  if (view.counts) {
+    CountsPicture picture(writer, writer.Width(), writer.Height());
+    outcome.pass = run(picture);
+    picture.Flush();
+  } else if (view.supersample > 1) {
+    BlockAverage average(writer, writer.Width(), writer.Height(), view.supersample,
+                         view.bitDepth == 16 ? PixelKind::Rgb16 : PixelKind::Rgb8);
+    StreamedPicture picture(average);
+    outcome.pass = run(picture);
+    picture.Flush();
+    average.Finish();
+  } else {
+    StreamedPicture picture(writer);
+    outcome.pass = run(picture);
+    picture.Flush();
+  }
   const ProgressClock::time_point start = ProgressClock::now();
-  picture.Flush();
   writer.Finish(outcome.pass.fault);
   outcome.finishing = ProgressClock::now() - start;
   outcome.spilledBytes = writer.SpilledBytes();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One poster or film frame rendered into its file: the pass paints its rows straight into
-// the file's stream, so that memory does not grow with the picture; a run without a file
+// the file's stream (through the averaging of a supersampled poster's samples, or as
+// escape counts), so that memory does not grow with the picture; a run without a file
 // paints nowhere and costs the pass alone.
 #pragma once
 
@@ -10,21 +11,25 @@
 #include "picture_file.h"
 #include "poster_pass.h"
 
+// A render pass of `request` onto `surface`, returning its status.
+using PassOf = std::function<std::string(const mandel::RenderRequest& request, mandel::PixelSurface& surface)>;
+
 struct PosterOutcome {
-  PassOutcome pass;
+  PassOutcome pass;  // of SampleRequest(view): its fault's pixel is a sample's
   // The time from the pass's end until the file was complete: the bands still to deflate
   // and write, and a faulted pass's file written again.
   ProgressClock::duration finishing{};
   std::uint64_t spilledBytes = 0;  // deflated bands set aside in a temporary file
 };
 
-// Renders `view`'s request by `pass` (as RunPass does) into `output` as `format`, or into
-// no file where `output` is empty; `threads` deflate a PNG's bands (0: one per CPU the
-// process may use). A faulted pass leaves the partial picture, white where it painted
-// nothing, with the fault in a PNG's view chunk. Throws PictureFileError (and
-// ViewChunkError) as PictureWriter does, before the pass where the file cannot be begun.
+// Renders `view` into `output` as `format`, or into no file where `output` is empty: `pass`
+// paints SampleRequest(view) (as RunPass does), and its picture is the poster's, its
+// samples' averages, or its counts (poster_shape.h); `threads` deflate a PNG's bands (0:
+// one per CPU the process may use). A faulted pass leaves the partial picture, white (or
+// counts of 0) where it painted nothing, with the fault in a PNG's view chunk. Throws
+// PictureFileError (and ViewChunkError) as PictureWriter does, before the pass where the
+// file cannot be begun.
 PosterOutcome RenderPoster(const PosterView& view, const std::string& output,
-                           PictureFormat format,
-                           const std::function<std::string(mandel::PixelSurface&)>& pass,
-                           ProgressLine* progress, const std::string& label, unsigned threads,
+                           PictureFormat format, const PassOf& pass, ProgressLine* progress,
+                           const std::string& label, unsigned threads,
                            const StreamBudget& budget = {});

@@ -31,6 +31,10 @@ class PassTrace : public mandel::PixelSurface {
     Painted(x, count);
     picture_.SetMirroredPixels(x, y, mirror, colours, count);
   }
+  void SetCounts(std::int32_t x, std::int32_t y, std::int32_t mirror, const std::uint16_t* counts,
+                 std::int32_t count) override {
+    picture_.SetCounts(x, y, mirror, counts, count);
+  }
   void InvertPixel(std::int32_t x, std::int32_t y) override { picture_.InvertPixel(x, y); }
   void RowPainted() override {
     ++rowsDone_;

@@ -66,6 +66,11 @@ void ProgressLine::SetMirroredPixels(std::int32_t x, std::int32_t y, std::int32_
 
 void ProgressLine::InvertPixel(std::int32_t x, std::int32_t y) { picture_->InvertPixel(x, y); }
 
+void ProgressLine::SetCounts(std::int32_t x, std::int32_t y, std::int32_t mirror,
+                             const std::uint16_t* counts, std::int32_t count) {
+  picture_->SetCounts(x, y, mirror, counts, count);
+}
+
 void ProgressLine::RowPainted() {
   ++done_;
   const ProgressClock::time_point now = ProgressClock::now();

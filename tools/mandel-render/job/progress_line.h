@@ -49,6 +49,8 @@ class ProgressLine : public mandel::PixelSurface {
   void SetMirroredPixels(std::int32_t x, std::int32_t y, std::int32_t mirror,
                          const std::uint32_t* colours, std::int32_t count) override;
   void InvertPixel(std::int32_t x, std::int32_t y) override;
+  void SetCounts(std::int32_t x, std::int32_t y, std::int32_t mirror, const std::uint16_t* counts,
+                 std::int32_t count) override;
   void RowPainted() override;
 
  private:

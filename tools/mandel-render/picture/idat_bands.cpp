@@ -5,8 +5,6 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "fault.h"
-#include "render_pass.h"
 
 namespace {
 
@@ -28,14 +26,24 @@ constexpr std::uint8_t kFilterUp = 2;
 
 }  // namespace
 
-BandLayout BandLayout::Of(std::int32_t width, std::int32_t height, bool indexed,
+std::size_t BytesPerPixel(PixelKind kind) {
+  switch (kind) {
+    case PixelKind::Indexed: return 1;
+    case PixelKind::Rgb8: return 3;
+    case PixelKind::Rgb16: return 6;
+    case PixelKind::Grey16: return 2;
+  }
+  throw std::logic_error("a pixel of no kind");
+}
+
+BandLayout BandLayout::Of(std::int32_t width, std::int32_t height, PixelKind kind,
                           std::optional<std::int32_t> axis) {
   BandLayout layout;
   layout.width = width;
   layout.height = height;
-  layout.indexed = indexed;
-  layout.level = indexed ? kIndexLevel : kRgbLevel;
-  layout.rowBytes = 1 + (indexed ? 1 : 3) * static_cast<std::size_t>(width);
+  layout.kind = kind;
+  layout.level = kind == PixelKind::Indexed ? kIndexLevel : kRgbLevel;
+  layout.rowBytes = 1 + BytesPerPixel(kind) * static_cast<std::size_t>(width);
   layout.bandRows = static_cast<std::int32_t>(
       std::clamp<std::size_t>(kBandBytes / layout.rowBytes, 1, static_cast<std::size_t>(height)));
   const auto bandsOf = [&layout](std::int32_t rows) { return (rows + layout.bandRows - 1) / layout.bandRows; };
@@ -47,17 +55,6 @@ BandLayout BandLayout::Of(std::int32_t width, std::int32_t height, bool indexed,
     layout.bands = bandsOf(height);
   }
   return layout;
-}
-
-BandLayout LayoutOf(const mandel::RenderRequest& request, bool indexed) {
-  std::optional<std::int32_t> axis;
-  try {
-    const mandel::RowPlan plan = mandel::PlanRows(request.CenterY, request.PixelSize, request.Area.Height);
-    if (plan.Axis > 0 && plan.Axis < request.Area.Height) axis = static_cast<std::int32_t>(plan.Axis);
-  } catch (const mandel::ArithmeticFault&) {
-    // The pass faults before its first pixel: the picture is white, its bands from the top.
-  }
-  return BandLayout::Of(request.Area.Width + 1, request.Area.Height + 1, indexed, axis);
 }
 
 std::int32_t BandLayout::Band(std::int32_t row) const {
@@ -80,13 +77,16 @@ std::int32_t BandLayout::Rows(std::int32_t band) const {
   return std::min(bandRows, height - FirstRow(band));
 }
 
-void PixelBytesOf(std::span<const std::uint32_t> colours, const Palette* palette, std::uint8_t* out) {
+void PixelBytesOf(std::span<const std::uint32_t> colours, PixelKind kind, const Palette* palette,
+                  std::uint8_t* out) {
   // Plain loops over pointers that alias nothing.
   const std::uint32_t* __restrict pixels = colours.data();
   std::uint8_t* __restrict bytes = out;
   const std::size_t width = colours.size();
   if (width == 0) return;
-  if (palette) {
+  if (kind == PixelKind::Grey16) throw std::logic_error("colours for a picture of counts");
+  if (kind == PixelKind::Indexed) {
+    if (palette == nullptr) throw std::logic_error("indices without a palette");
     // Each colour looked up once a run of one colour.
     std::uint32_t last = pixels[0];
     std::uint8_t lastIndex = palette->IndexOf(last);
@@ -96,6 +96,18 @@ void PixelBytesOf(std::span<const std::uint32_t> colours, const Palette* palette
         lastIndex = palette->IndexOf(last);
       }
       bytes[x] = lastIndex;
+    }
+    return;
+  }
+  if (kind == PixelKind::Rgb16) {
+    // v * 257 is v in both bytes.
+    for (std::size_t x = 0; x < width; ++x) {
+      const std::uint32_t colour = pixels[x];
+      for (int channel = 0; channel < 3; ++channel) {
+        const auto v = static_cast<std::uint8_t>(colour >> (8 * channel));
+        bytes[6 * x + 2 * channel] = v;
+        bytes[6 * x + 2 * channel + 1] = v;
+      }
     }
     return;
   }
@@ -110,7 +122,7 @@ void PixelBytesOf(std::span<const std::uint32_t> colours, const Palette* palette
 BandEncoder::BandEncoder(const BandLayout& layout) : layout_(layout) {
   // Raw deflate (negative window bits): the zlib header and checksum are written once for
   // the whole stream.
-  const int strategy = layout.indexed ? Z_RLE : Z_DEFAULT_STRATEGY;
+  const int strategy = layout.kind == PixelKind::Indexed ? Z_RLE : Z_DEFAULT_STRATEGY;
   if (deflateInit2(&zlib_, layout.level, Z_DEFLATED, -15, 8, strategy) != Z_OK) {
     throw std::runtime_error("zlib: deflateInit2 failed");
   }

@@ -3,7 +3,8 @@
 // depend on nothing but their own rows, so that they can be made in any order, on any
 // thread or machine, and joined.
 //
-// A row is its pixels' indices into a palette, or their RGB bytes. The first row of a
+// A row is its pixels' indices into a palette, their RGB bytes, 16-bit RGB or 16-bit
+// grey (PixelKind; 16-bit values most significant byte first). The first row of a
 // band is filtered with PNG's "Sub" filter (the difference to the pixel on its left), every
 // other with "Up" (the difference to the row above), which turns the wide bands of one
 // colour in these pictures into long runs of zeros without reaching into another band.
@@ -26,6 +27,16 @@
 #include "fractal.h"
 #include "palette.h"
 
+// What a picture's pixels are in the file.
+enum class PixelKind {
+  Indexed,  // one byte, an index into the palette
+  Rgb8,     // red, green, blue
+  Rgb16,    // red, green, blue, two bytes each
+  Grey16,   // one value of two bytes: a poster of escape counts
+};
+// The bytes of one pixel.
+std::size_t BytesPerPixel(PixelKind kind);
+
 // Where the real axis crosses the picture, the bands lie mirrored about its row: the axis
 // row is a band of its own, and the bands above it are the mirror images of those below,
 // so that the rows the pass computes for a band paint, by the mirror, exactly one other
@@ -33,7 +44,7 @@
 struct BandLayout {
   std::int32_t width = 0;   // pixels a row
   std::int32_t height = 0;  // rows
-  bool indexed = false;     // palette indices, else RGB
+  PixelKind kind = PixelKind::Rgb8;
   int level = 0;            // zlib's compression level
   std::size_t rowBytes = 0; // a filtered row: the filter byte and the pixels' bytes
   std::int32_t bandRows = 0;
@@ -41,10 +52,10 @@ struct BandLayout {
   std::int32_t axis = -1;       // the row the bands are mirrored about, or -1
   std::int32_t upperBands = 0;  // bands above the axis row
 
-  // A picture of width x height pixels (both at least 1) of indices or RGB; `axis` the
+  // A picture of width x height pixels (both at least 1) of `kind`; `axis` the
   // row of the real axis where it lies inside the picture, not on its first or last row
   // (there the pass paints no mirror row but the row itself), else nullopt.
-  static BandLayout Of(std::int32_t width, std::int32_t height, bool indexed,
+  static BandLayout Of(std::int32_t width, std::int32_t height, PixelKind kind,
                        std::optional<std::int32_t> axis = std::nullopt);
   std::int32_t Band(std::int32_t row) const;
   std::int32_t FirstRow(std::int32_t band) const;
@@ -52,18 +63,16 @@ struct BandLayout {
   // The band that the mirror rows of `band`'s rows fall in (the band itself for the axis
   // row's), or -1 where there is no axis; the mirror rows may lie partly outside.
   std::int32_t MirrorBand(std::int32_t band) const { return axis < 0 ? -1 : 2 * upperBands - band; }
-  std::size_t PixelBytes() const { return indexed ? 1 : 3; }
+  std::size_t PixelBytes() const { return BytesPerPixel(kind); }
   std::size_t RowPixelBytes() const { return rowBytes - 1; }  // a row before filtering
 };
 
-// The bands of the picture of `request`'s view, mirrored about its axis row where the
-// pass paints mirror rows.
-BandLayout LayoutOf(const mandel::RenderRequest& request, bool indexed);
-
-// A row's colour values (`width` of them) as the bytes of its pixels: indices into
-// `palette`, or where it is nullptr red, green and blue. Throws std::logic_error for a
-// colour outside the palette.
-void PixelBytesOf(std::span<const std::uint32_t> colours, const Palette* palette, std::uint8_t* out);
+// A row's colour values (`width` of them) as the bytes of its pixels of `kind`: indices
+// into `palette` (Indexed), or red, green and blue, in 16 bits each value v as v * 257.
+// Throws std::logic_error for a colour outside the palette, and for Grey16, which holds no
+// colours.
+void PixelBytesOf(std::span<const std::uint32_t> colours, PixelKind kind, const Palette* palette,
+                  std::uint8_t* out);
 
 // One band's part of the stream.
 struct Band {

@@ -102,15 +102,23 @@ void IdatStream::PutRows(std::int32_t y, std::int32_t mirror, std::span<const st
   // indices) to keep and to bring into memory.
   std::uint8_t* first = Place(y);
   std::uint8_t* second = mirror != y ? Place(mirror) : nullptr;
-  if (first) PixelBytesOf(colours, palette_, first);
+  if (first) PixelBytesOf(colours, layout_.kind, palette_, first);
   if (second && first) {
     std::memcpy(second, first, layout_.RowPixelBytes());
   } else if (second) {
-    PixelBytesOf(colours, palette_, second);
+    PixelBytesOf(colours, layout_.kind, palette_, second);
   }
   // Only now, since a complete band's buffer moves on.
   if (first) Placed(y);
   if (second) Placed(mirror);
+}
+
+void IdatStream::PutPixelRow(std::int32_t y, std::span<const std::uint8_t> bytes) {
+  if (bytes.size() != layout_.RowPixelBytes()) throw std::invalid_argument("a row of pixel bytes of another length");
+  if (std::uint8_t* place = Place(y)) {
+    std::memcpy(place, bytes.data(), bytes.size());
+    Placed(y);
+  }
 }
 
 std::vector<std::uint8_t> IdatStream::BandBuffer(std::int32_t band) {
@@ -239,10 +247,10 @@ void IdatStream::Encode(Job& job, BandEncoder& encoder) {
 }
 
 void IdatStream::Finish() {
-  // A pass that stopped at a fault: the rows it never painted are white.
+  // A pass that stopped at a fault: the rows it never painted are white, or counts of 0.
   const std::vector<std::uint32_t> whiteColours(static_cast<std::size_t>(layout_.width), mandel::White);
   std::vector<std::uint8_t> white(layout_.RowPixelBytes());
-  PixelBytesOf(whiteColours, palette_, white.data());
+  if (layout_.kind != PixelKind::Grey16) PixelBytesOf(whiteColours, layout_.kind, palette_, white.data());
   const auto whiten = [&](std::int32_t band, std::vector<std::uint8_t>& pixels) {
     for (std::int32_t r = 0; r < layout_.Rows(band); ++r) {
       if (given_[static_cast<std::size_t>(layout_.FirstRow(band) + r)]) continue;

@@ -61,10 +61,10 @@ class IdatChunks : public BandSink {
   uLong adler_ = 1;  // of every band written so far
 };
 
-class IdatStream : public PictureRows {
+class IdatStream : public PictureRows, public PixelRows {
  public:
-  // The bands of a picture of `layout`, of indices into `palette` (nullptr: RGB, else it
-  // outlives the stream), into `sink` (which outlives it; nothing else is written to its
+  // The bands of a picture of `layout`, its colours' indices into `palette` where its
+  // pixels are Indexed (it outlives the stream), into `sink` (which outlives it; nothing else is written to its
   // file until Finish returns): all of them, or those that `owned` marks (a sink that
   // takes bands in any order). `threads` deflate (1: on the calling thread, in PutRow and
   // Finish), fewer where the budget allows no more; the bytes are the same whatever their
@@ -87,9 +87,12 @@ class IdatStream : public PictureRows {
   // Rows y and `mirror` with the same colours (their pixel bytes formed once), as
   // PutRow(y), then PutRow(mirror).
   void PutRows(std::int32_t y, std::int32_t mirror, std::span<const std::uint32_t> colours) override;
+  // Row `y`'s pixel bytes formed already (RowPixelBytes of them; std::invalid_argument for
+  // another number), as PutRow.
+  void PutPixelRow(std::int32_t y, std::span<const std::uint8_t> bytes) override;
   std::int32_t Width() const override { return layout_.width; }
   std::int32_t Height() const override { return layout_.height; }
-  // The rows not given are white; returns once every band it owns is written. Throws as
+  // The rows not given are white (0 for counts); returns once every band it owns is written. Throws as
   // PutRow.
   void Finish();
 

@@ -66,49 +66,51 @@ PictureWriter::PictureWriter(const std::string& path, PictureFormat format,
       view_(view),
       width_(view.request.Area.Width + 1),
       height_(view.request.Area.Height + 1) {
+  // Formatted first: a view that cannot be written leaves no file behind.
+  const std::string text = FormatViewChunk(view);
+  shape_ = ShapeOf(view);
   if (format == PictureFormat::Ppm) {
     if (width_ > kMaxPpmAreaSide + 1 || height_ > kMaxPpmAreaSide + 1) {
       throw PictureFileError(path + ": a PPM picture has at most " +
                              std::to_string(kMaxPpmAreaSide + 1) + " pixels a side; write a PNG");
     }
+    if (view.counts) throw PictureFileError(path + ": escape counts are written as a PNG");
+    // A PPM has no palette; 16-bit values come most significant byte first, as in a PNG.
+    shape_.kind = view.bitDepth == 16 ? PixelKind::Rgb16 : PixelKind::Rgb8;
+    shape_.palette.reset();
     file_.emplace(path);
-    if (std::fprintf(file_->File(), "P6\n%d %d\n255\n", width_, height_) < 0 ||
+    if (std::fprintf(file_->File(), "P6\n%d %d\n%d\n", width_, height_, view.bitDepth == 16 ? 65535 : 255) < 0 ||
         std::fflush(file_->File()) != 0) {
       file_->Fail(errno);
     }
     headBytes_ = std::ftell(file_->File());
     ppmGiven_.assign(static_cast<std::size_t>(height_), false);
-    ppmRow_.resize(3 * static_cast<std::size_t>(width_));
+    ppmRow_.resize(BytesPerPixel(shape_.kind) * static_cast<std::size_t>(width_));
     return;
   }
-  // Formatted first: a view that cannot be written leaves no file behind.
-  const std::string text = FormatViewChunk(view);
-  palette_ = Palette::OfView(view.request);
   file_.emplace(path);
-  const Palette* palette = palette_ ? &*palette_ : nullptr;
   errno = 0;
-  if (!WritePngHead(file_->File(), width_, height_, palette, text)) file_->Fail(errno ? errno : EIO);
+  if (!WritePngHead(file_->File(), shape_, text)) file_->Fail(errno ? errno : EIO);
   headBytes_ = std::ftell(file_->File());
   if (threads == 0) threads = mandel::DefaultWorkerCount();
-  const BandLayout layout = LayoutOf(view.request, palette != nullptr);
-  chunks_ = std::make_unique<IdatChunks>(layout, *file_);
-  idat_ = std::make_unique<IdatStream>(layout, palette, threads, budget, *chunks_);
+  chunks_ = std::make_unique<IdatChunks>(shape_.layout, *file_);
+  idat_ = std::make_unique<IdatStream>(shape_.layout, shape_.PaletteOrNull(), threads, budget, *chunks_);
 }
 
 PictureWriter::~PictureWriter() = default;
 
-void PictureWriter::CheckRow(std::int32_t y, std::span<const std::uint32_t> colours) const {
-  if (y < 0 || y >= height_ || colours.size() != static_cast<std::size_t>(width_)) {
+void PictureWriter::CheckRow(std::int32_t y, std::size_t values) const {
+  if (y < 0 || y >= height_ || values != static_cast<std::size_t>(width_)) {
     throw std::invalid_argument("a row outside the picture, or not as wide as it");
   }
 }
 
 void PictureWriter::PutRow(std::int32_t y, std::span<const std::uint32_t> colours) {
-  CheckRow(y, colours);
+  CheckRow(y, colours.size());
   if (idat_) {
     idat_->PutRow(y, colours);
   } else {
-    PutPpmRow(y, colours);
+    PutPpmColours(y, colours);
   }
 }
 
@@ -119,22 +121,33 @@ void PictureWriter::PutRows(std::int32_t y, std::int32_t mirror,
     PutRow(mirror, colours);
     return;
   }
-  CheckRow(y, colours);
+  CheckRow(y, colours.size());
   idat_->PutRows(y, mirror, colours);
 }
 
-void PictureWriter::PutPpmRow(std::int32_t y, std::span<const std::uint32_t> colours) {
+void PictureWriter::PutPixelRow(std::int32_t y, std::span<const std::uint8_t> bytes) {
+  CheckRow(y, bytes.size() / BytesPerPixel(shape_.kind));
+  if (bytes.size() % BytesPerPixel(shape_.kind) != 0) throw std::invalid_argument("a row of part pixels");
+  if (idat_) {
+    idat_->PutPixelRow(y, bytes);
+  } else {
+    PutPpmRow(y, bytes);
+  }
+}
+
+void PictureWriter::PutPpmColours(std::int32_t y, std::span<const std::uint32_t> colours) {
+  if (ppmGiven_[static_cast<std::size_t>(y)]) return;
+  PixelBytesOf(colours, shape_.kind, nullptr, ppmRow_.data());
+  PutPpmRow(y, ppmRow_);
+}
+
+void PictureWriter::PutPpmRow(std::int32_t y, std::span<const std::uint8_t> bytes) {
   if (ppmGiven_[static_cast<std::size_t>(y)]) return;
   ppmGiven_[static_cast<std::size_t>(y)] = true;
-  for (std::size_t x = 0; x < colours.size(); ++x) {
-    for (int channel = 0; channel < 3; ++channel) {
-      ppmRow_[3 * x + channel] = static_cast<std::uint8_t>(colours[x] >> (8 * channel));
-    }
-  }
   // Every row has its place in the file: written there, in whatever order rows come.
-  const off_t at = headBytes_ + static_cast<off_t>(y) * static_cast<off_t>(ppmRow_.size());
-  for (std::size_t done = 0; done < ppmRow_.size();) {
-    const ssize_t n = pwrite(file_->Descriptor(), ppmRow_.data() + done, ppmRow_.size() - done,
+  const off_t at = headBytes_ + static_cast<off_t>(y) * static_cast<off_t>(bytes.size());
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = pwrite(file_->Descriptor(), bytes.data() + done, bytes.size() - done,
                              at + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) file_->Fail(n < 0 ? errno : EIO);
@@ -145,7 +158,7 @@ void PictureWriter::PutPpmRow(std::int32_t y, std::span<const std::uint32_t> col
 void PictureWriter::Finish(const std::optional<PassFault>& fault) {
   if (!idat_) {
     const std::vector<std::uint32_t> white(static_cast<std::size_t>(width_), mandel::White);
-    for (std::int32_t y = 0; y < height_; ++y) PutPpmRow(y, white);
+    for (std::int32_t y = 0; y < height_; ++y) PutPpmColours(y, white);
     file_->Commit();
     return;
   }
@@ -163,7 +176,7 @@ void PictureWriter::Finish(const std::optional<PassFault>& fault) {
   const std::string text = FormatViewChunk(faulted);
   SafeFile again(path_);
   errno = 0;
-  if (!WritePngHead(again.File(), width_, height_, palette_ ? &*palette_ : nullptr, text) ||
+  if (!WritePngHead(again.File(), shape_, text) ||
       !CopyRest(file_->File(), headBytes_, again.File())) {
     again.Fail(errno ? errno : EIO);
   }

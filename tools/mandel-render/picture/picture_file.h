@@ -17,6 +17,7 @@
 #include "idat_stream.h"
 #include "image_surface.h"
 #include "picture_rows.h"
+#include "poster_shape.h"
 #include "view_chunk.h"
 
 enum class PictureFormat { Ppm, Png };
@@ -32,13 +33,14 @@ inline constexpr std::int32_t kMaxPpmAreaSide = 16383;
 
 // A poster of `view` (the picture is (Width + 1) x (Height + 1) pixels of its drawing
 // area) written as its rows come, under a temporary name in the same folder that becomes
-// `path` once the file is complete. A PNG's rows are palette indices where the view's
-// colours fit a palette (Palette::OfView), else RGB; `threads` deflate them (0: one per
-// CPU the process may use), and the file is the same whatever their number. Throws
+// `path` once the file is complete. A PNG's pixels are as ShapeOf gives them, a PPM's RGB
+// (maxval 255, or 65535 for 16 bits; no counts); `threads` deflate a PNG's rows (0: one
+// per CPU the process may use), and the file is the same whatever their number. Rows come
+// as colours, or as the bytes of the file's pixels (averages, counts). Throws
 // ViewChunkError for a view that FormatViewChunk refuses (nothing is written) and
 // PictureFileError when the file cannot be written; either way an earlier file of that
 // name is left as it was, and so it is when the writer is destroyed before Finish.
-class PictureWriter : public PictureRows {
+class PictureWriter : public PictureRows, public PixelRows {
  public:
   PictureWriter(const std::string& path, PictureFormat format, const PosterView& view,
                 unsigned threads, const StreamBudget& budget = {});
@@ -51,7 +53,9 @@ class PictureWriter : public PictureRows {
   // time. Throws std::invalid_argument for a row outside the picture or of another width.
   void PutRow(std::int32_t y, std::span<const std::uint32_t> colours) override;
   void PutRows(std::int32_t y, std::int32_t mirror, std::span<const std::uint32_t> colours) override;
-  // Completes the file, the rows not given white. A `fault` that the view did not hold
+  // Row `y`'s pixel bytes, as the file holds them; std::invalid_argument as PutRow.
+  void PutPixelRow(std::int32_t y, std::span<const std::uint8_t> bytes) override;
+  // Completes the file, the rows not given white (counts of 0). A `fault` that the view did not hold
   // already is recorded in a PNG's view chunk: the chunk stands before the pixels, so the
   // file is written a second time, its pixels copied from the first.
   void Finish(const std::optional<PassFault>& fault = std::nullopt);
@@ -63,15 +67,16 @@ class PictureWriter : public PictureRows {
 
  private:
   // Throws std::invalid_argument for a row outside the picture or of another width.
-  void CheckRow(std::int32_t y, std::span<const std::uint32_t> colours) const;
-  void PutPpmRow(std::int32_t y, std::span<const std::uint32_t> colours);
+  void CheckRow(std::int32_t y, std::size_t values) const;
+  void PutPpmRow(std::int32_t y, std::span<const std::uint8_t> bytes);
+  void PutPpmColours(std::int32_t y, std::span<const std::uint32_t> colours);
 
   std::string path_;
   PictureFormat format_;
   PosterView view_;
   std::int32_t width_, height_;
   std::optional<SafeFile> file_;
-  std::optional<Palette> palette_;
+  PictureShape shape_;
   std::unique_ptr<IdatChunks> chunks_;
   std::unique_ptr<IdatStream> idat_;
   long headBytes_ = 0;           // the bytes before the picture data
@@ -103,8 +108,11 @@ PosterView CheckWholePng(const std::string& path);
 struct PosterPicture {
   PosterView view;
   std::int32_t width = 0, height = 0;
-  std::vector<std::uint8_t> rgb;  // rows from the top, red, green, blue
+  std::vector<std::uint8_t> rgb;  // of 8 bits a channel: rows from the top, red, green, blue
+  // Of 16 bits: rows from the top, red, green, blue (RGB) or the count (grey).
+  std::vector<std::uint16_t> wide;
 };
 
-// As CheckWholePng, keeping every row's 8-bit RGB pixels.
+// As CheckWholePng, keeping every row's pixels: 8-bit RGB (palette indices as their
+// colours), 16-bit RGB or 16-bit counts.
 PosterPicture ReadWholePng(const std::string& path);

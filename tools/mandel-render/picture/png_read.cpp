@@ -143,20 +143,34 @@ class PngReader {
            std::to_string(area.Height + 1) + " of its view");
     }
     const bool palette = head.colourType == PNG_COLOR_TYPE_PALETTE;
-    if (head.bitDepth != 8 || (!palette && head.colourType != PNG_COLOR_TYPE_RGB) ||
-        head.interlace != PNG_INTERLACE_NONE || head.transparency) {
-      Fail("not 8-bit RGB or palette pixels without interlacing or transparency, as "
-           "mandel-render writes them");
+    const PixelKind kind = ShapeOf(view).kind;
+    // A plain poster may hold RGB where its colours would fit a palette (as earlier
+    // versions wrote them); any other holds its own kind of pixels.
+    const bool expected =
+        kind == PixelKind::Grey16   ? head.colourType == PNG_COLOR_TYPE_GRAY && head.bitDepth == 16
+        : kind == PixelKind::Rgb16  ? head.colourType == PNG_COLOR_TYPE_RGB && head.bitDepth == 16
+        : view.Plain()              ? (palette || head.colourType == PNG_COLOR_TYPE_RGB) && head.bitDepth == 8
+                                    : head.colourType == PNG_COLOR_TYPE_RGB && head.bitDepth == 8;
+    if (!expected || head.interlace != PNG_INTERLACE_NONE || head.transparency) {
+      Fail("not the pixels of its view without interlacing or transparency, as "
+           "mandel-render writes them (8-bit RGB or palette, 16-bit RGB, 16-bit grey counts)");
     }
     // Palette indices are read as the RGB of their colours.
     if (palette) png_set_palette_to_rgb(png_);
     return view;
   }
 
+  // The bytes of a row as Rows reads it.
+  static std::size_t RowBytes(const PosterView& view) {
+    const std::size_t width = static_cast<std::size_t>(view.request.Area.Width) + 1;
+    if (view.counts) return 2 * width;
+    return (view.bitDepth == 16 ? 6 : 3) * width;
+  }
+
   // Every row of the picture of `view`, read one at a time, passed to `row` (which must
   // not throw: libpng leaves by longjmp).
   void Rows(const PosterView& view, RowVisitor row, void* context) {
-    const std::size_t rowBytes = std::size_t{3} * (static_cast<std::size_t>(view.request.Area.Width) + 1);
+    const std::size_t rowBytes = RowBytes(view);
     std::vector<std::uint8_t> rgb(rowBytes);
     if (!ReadRows(png_, info_, rgb.data(), rowBytes,
                   static_cast<png_uint_32>(view.request.Area.Height) + 1, row, context)) {
@@ -192,15 +206,31 @@ PosterPicture ReadWholePng(const std::string& path) {
   picture.view = reader.View();
   picture.width = picture.view.request.Area.Width + 1;
   picture.height = picture.view.request.Area.Height + 1;
-  picture.rgb.resize(std::size_t{3} * static_cast<std::size_t>(picture.width) *
-                     static_cast<std::size_t>(picture.height));
+  const std::size_t rowBytes = PngReader::RowBytes(picture.view);
+  const std::size_t bytes = rowBytes * static_cast<std::size_t>(picture.height);
+  if (picture.view.bitDepth == 16) {
+    picture.wide.resize(bytes / 2);
+  } else {
+    picture.rgb.resize(bytes);
+  }
+  struct Context {
+    PosterPicture* picture;
+    std::size_t rowBytes;
+  } context{&picture, rowBytes};
   reader.Rows(
       picture.view,
-      [](void* context, png_uint_32 y, const png_byte* rgb) {
-        auto* p = static_cast<PosterPicture*>(context);
-        const std::size_t rowBytes = std::size_t{3} * static_cast<std::size_t>(p->width);
-        std::memcpy(p->rgb.data() + y * rowBytes, rgb, rowBytes);
+      [](void* data, png_uint_32 y, const png_byte* row) {
+        const auto* c = static_cast<Context*>(data);
+        if (c->picture->wide.empty()) {
+          std::memcpy(c->picture->rgb.data() + y * c->rowBytes, row, c->rowBytes);
+          return;
+        }
+        // Most significant byte first.
+        std::uint16_t* values = c->picture->wide.data() + y * (c->rowBytes / 2);
+        for (std::size_t i = 0; i < c->rowBytes / 2; ++i) {
+          values[i] = static_cast<std::uint16_t>(row[2 * i] << 8 | row[2 * i + 1]);
+        }
       },
-      &picture);
+      &context);
   return picture;
 }

@@ -39,16 +39,20 @@ bool WriteChunk(std::FILE* file, const char (&type)[5],
 
 }  // namespace
 
-bool WritePngHead(std::FILE* file, std::int32_t width, std::int32_t height,
-                  const Palette* palette, std::string_view viewText) {
+bool WritePngHead(std::FILE* file, const PictureShape& shape, std::string_view viewText) {
+  const BandLayout& layout = shape.layout;
   std::vector<std::uint8_t> header;
-  PutBigEndian(header, static_cast<std::uint32_t>(width));
-  PutBigEndian(header, static_cast<std::uint32_t>(height));
-  // 8 bits per index or channel, colour type 3 (palette) or 2 (RGB), deflate, adaptive
-  // filtering, no interlace.
-  header.insert(header.end(), {8, static_cast<std::uint8_t>(palette ? 3 : 2), 0, 0, 0});
+  PutBigEndian(header, static_cast<std::uint32_t>(layout.width));
+  PutBigEndian(header, static_cast<std::uint32_t>(layout.height));
+  // The bits of an index or channel, the colour type (3 palette, 2 RGB, 0 grey), deflate,
+  // adaptive filtering, no interlace.
+  const bool wide = layout.kind == PixelKind::Rgb16 || layout.kind == PixelKind::Grey16;
+  const std::uint8_t colourType = layout.kind == PixelKind::Indexed ? 3 : layout.kind == PixelKind::Grey16 ? 0 : 2;
+  header.insert(header.end(), {static_cast<std::uint8_t>(wide ? 16 : 8), colourType, 0, 0, 0});
+  const std::array<std::uint8_t, 1> perceptual = {0};
   // The palette's colours as RGB triples, as the RGB rows hold them.
   std::vector<std::uint8_t> colours;
+  const Palette* palette = layout.kind == PixelKind::Indexed ? shape.PaletteOrNull() : nullptr;
   if (palette) {
     for (const std::uint32_t colour : palette->Colours()) {
       for (const int shift : {0, 8, 16}) colours.push_back(static_cast<std::uint8_t>(colour >> shift));
@@ -59,8 +63,9 @@ bool WritePngHead(std::FILE* file, std::int32_t width, std::int32_t height,
   text.insert(text.end(), viewText.begin(), viewText.end());
 
   return std::fwrite(kSignature.data(), 1, kSignature.size(), file) == kSignature.size() &&
-         WriteChunk(file, "IHDR", {header}) && WriteChunk(file, "tEXt", {text}) &&
-         (!palette || WriteChunk(file, "PLTE", {colours}));
+         WriteChunk(file, "IHDR", {header}) &&
+         (layout.kind == PixelKind::Grey16 || WriteChunk(file, "sRGB", {perceptual})) &&
+         WriteChunk(file, "tEXt", {text}) && (!palette || WriteChunk(file, "PLTE", {colours}));
 }
 
 bool WriteIdat(std::FILE* file, std::span<const std::uint8_t> bytes,

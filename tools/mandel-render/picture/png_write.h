@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A PNG file written chunk by chunk: the head (signature, header, the view chunk, the
-// palette), the picture data (idat_stream.h) and the end. libpng deflates on one thread
+// A PNG file written chunk by chunk: the head (signature, header, sRGB, the view chunk,
+// the palette), the picture data (idat_stream.h) and the end. libpng deflates on one thread
 // with one stream, which cannot be handed data deflated elsewhere; the chunks themselves
 // are simple enough to write here, and the files are read back with libpng in the tests.
 #pragma once
@@ -12,14 +12,14 @@
 #include <span>
 #include <string_view>
 
-#include "palette.h"
+#include "poster_shape.h"
 
-// The signature, the header of a picture of width x height pixels, 8-bit indices into
-// `palette` or 8-bit RGB where it is nullptr, not interlaced, `viewText` in an
-// uncompressed tEXt chunk with the key kViewChunkKey, and the palette. Returns false when
-// a write fails (errno tells).
-bool WritePngHead(std::FILE* file, std::int32_t width, std::int32_t height,
-                  const Palette* palette, std::string_view viewText);
+// The signature, the header of a picture of `shape` (its size and pixels as its layout
+// has them), not interlaced; for colours an sRGB chunk (they are sRGB, and averages of
+// them are formed in the linear light that sRGB defines), rendering intent perceptual;
+// `viewText` in an uncompressed tEXt chunk with the key kViewChunkKey, and the palette of
+// indices. Returns false when a write fails (errno tells).
+bool WritePngHead(std::FILE* file, const PictureShape& shape, std::string_view viewText);
 
 // One IDAT chunk: `prefix` (the zlib header, before the first band), a band's `bytes`,
 // and after the last band the Adler-32 of the whole stream. Returns false when a write

@@ -149,9 +149,10 @@ MergeOutcome MergeParts(const std::string& poster) {
   const std::string folder = PartsFolder(poster);
   const std::vector<PartHead> heads = CheckedParts(folder);
   const PosterView view = ParseViewChunk(heads.front().viewText);
-  const mandel::RenderRequest& request = view.request;
-  const std::optional<Palette> palette = Palette::OfView(request);
-  const BandLayout layout = LayoutOf(request, palette.has_value());
+  const mandel::RenderRequest samples = SampleRequest(view);
+  const std::int32_t n = view.supersample;
+  const PictureShape shape = ShapeOf(view);
+  const BandLayout& layout = shape.layout;
   const std::int32_t parts = heads.front().parts;
 
   // Where each band is, and that every part holds its own bands and no others.
@@ -176,6 +177,7 @@ MergeOutcome MergeParts(const std::string& poster) {
   }
 
   MergeOutcome outcome;
+  outcome.supersample = n;
   std::optional<PartFault> earliest;
   const PartHead* faulted = nullptr;
   for (const PartHead& head : heads) {
@@ -185,11 +187,21 @@ MergeOutcome MergeParts(const std::string& poster) {
       faulted = &head;
     }
   }
-  std::optional<mandel::RowPlan> plan;
   if (earliest) {
-    outcome.fault = PassFaultOf(*earliest, request, layout, faulted->part, parts);
+    outcome.fault = PassFaultOf(*earliest, view, layout, faulted->part, parts);
     if (!outcome.fault) Refuse(faulted->path + ": damaged (a fault outside its rows)");
-    if (outcome.fault->pixel) plan = mandel::PlanRows(request.CenterY, request.PixelSize, request.Area.Height);
+  }
+  // After a fault with a pixel, the poster rows the pass in one piece never reached: all
+  // their sample rows come after the fault in its order. A row that holds the fault's own
+  // sample row is as its part holds it: that part computes the fault's row too, and
+  // every pixel alike, so its pass stopped at the same pixel.
+  std::vector<bool> unreached;
+  if (outcome.fault && outcome.fault->pixel) {
+    const mandel::RowPlan plan = mandel::PlanRows(samples.CenterY, samples.PixelSize, samples.Area.Height);
+    unreached.assign(static_cast<std::size_t>(layout.height), true);
+    for (std::int32_t s = 0; s < n * layout.height; ++s) {
+      if (PlanIndexOf(plan, s) <= earliest->planIndex) unreached[static_cast<std::size_t>(s / n)] = false;
+    }
   }
   PosterView written = view;
   written.fault = outcome.fault;
@@ -197,14 +209,15 @@ MergeOutcome MergeParts(const std::string& poster) {
 
   SafeFile file(poster);
   errno = 0;
-  if (!WritePngHead(file.File(), layout.width, layout.height, palette ? &*palette : nullptr, text)) {
+  if (!WritePngHead(file.File(), shape, text)) {
     file.Fail(errno ? errno : EIO);
   }
   IdatChunks chunks(layout, file);
+  // Counts of 0 for counts.
   std::vector<std::uint8_t> white(layout.RowPixelBytes());
-  {
+  if (layout.kind != PixelKind::Grey16) {
     const std::vector<std::uint32_t> colours(static_cast<std::size_t>(layout.width), mandel::White);
-    PixelBytesOf(colours, palette ? &*palette : nullptr, white.data());
+    PixelBytesOf(colours, layout.kind, shape.PaletteOrNull(), white.data());
   }
   BandEncoder encoder(layout);
   // Each part's file opened once, where the limit of open files allows: the bands of the
@@ -224,12 +237,12 @@ MergeOutcome MergeParts(const std::string& poster) {
       ++open;
     }
     Band band = bandsOfPart->Read(place, BandBytes(layout, index));
-    if (plan) {
-      // The rows the pass in one piece never reached, after the earliest fault, are white
-      // (in the faulted part they are already: it stopped there).
+    if (!unreached.empty()) {
+      // The rows the pass in one piece never reached are white (in the faulted part they
+      // are already: it stopped there).
       std::vector<std::int32_t> later;
       for (std::int32_t r = 0; r < layout.Rows(index); ++r) {
-        if (PlanIndexOf(*plan, layout.FirstRow(index) + r) > earliest->planIndex) later.push_back(r);
+        if (unreached[static_cast<std::size_t>(layout.FirstRow(index) + r)]) later.push_back(r);
       }
       if (!later.empty()) {
         std::vector<std::uint8_t> pixels;

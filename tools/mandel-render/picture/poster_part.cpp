@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "poster_part.h"
 
+#include "poster_shape.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <set>
 #include <string_view>
 
+#include "poster_shape.h"
 #include "render_pass.h"
 
 namespace {
@@ -374,15 +377,20 @@ std::vector<std::int32_t> BandsOfPart(const BandLayout& layout, std::int32_t par
   return bands;
 }
 
-std::optional<PassFault> PassFaultOf(const PartFault& fault, const mandel::RenderRequest& request,
+std::optional<PassFault> PassFaultOf(const PartFault& fault, const PosterView& view,
                                      const BandLayout& layout, std::int32_t part, std::int32_t parts) {
   PassFault named{fault.kind, std::nullopt};
   if (fault.planIndex < 0) return named;  // before the first pixel
+  const mandel::RenderRequest samples = SampleRequest(view);
   try {
-    const mandel::RowPlan plan = mandel::PlanRows(request.CenterY, request.PixelSize, request.Area.Height);
-    if (fault.planIndex >= plan.Count || fault.column < 0 || fault.column >= layout.width) return std::nullopt;
+    const mandel::RowPlan plan = mandel::PlanRows(samples.CenterY, samples.PixelSize, samples.Area.Height);
+    if (fault.planIndex >= plan.Count || fault.column < 0 || fault.column > samples.Area.Width) return std::nullopt;
     const std::int32_t row = plan.Row(fault.planIndex);
-    if (PartOfBand(layout, layout.Band(row), parts) != part) return std::nullopt;
+    const std::optional<std::int32_t> mirror = plan.Mirror(row);
+    const auto ours = [&](std::int32_t sampleRow) {
+      return PartOfBand(layout, layout.Band(sampleRow / view.supersample), parts) == part;
+    };
+    if (!ours(row) && !(mirror && ours(*mirror))) return std::nullopt;
     named.pixel = PicturePixel{fault.column, row};
     return named;
   } catch (const mandel::ArithmeticFault&) {
@@ -391,13 +399,13 @@ std::optional<PassFault> PassFaultOf(const PartFault& fault, const mandel::Rende
 }
 
 std::optional<PartHead> CompletePart(const std::string& path, const std::string& fingerprint,
-                                     const mandel::RenderRequest& request, std::int32_t part,
+                                     const PosterView& view, std::int32_t part,
                                      std::int32_t parts, const BandLayout& layout) {
   try {
     PartHead head = ReadPartHead(path);
     if (head.fingerprint != fingerprint || head.part != part || head.parts != parts ||
         head.zlib != zlibVersion() ||
-        (head.fault && !PassFaultOf(*head.fault, request, layout, part, parts))) {
+        (head.fault && !PassFaultOf(*head.fault, view, layout, part, parts))) {
       return std::nullopt;
     }
     const std::vector<std::int32_t> bands = BandsOfPart(layout, part, parts);

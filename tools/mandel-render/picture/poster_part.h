@@ -56,10 +56,11 @@ struct PartFault {
 };
 // Earlier in the pass's order.
 bool Earlier(const PartFault& a, const PartFault& b);
-// The fault as the pass in one piece names it, with the pixel where it stopped, for part
-// `part` of `parts` of the picture of `request` in `layout`; nullopt where the fault does
-// not lie in that part's own rows of the picture (a damaged part).
-std::optional<PassFault> PassFaultOf(const PartFault& fault, const mandel::RenderRequest& request,
+// The fault as the pass in one piece names it, with the pixel (of the sample picture
+// where `view` is supersampled) where it stopped, for part `part` of `parts` of `view`'s
+// poster in `layout`; nullopt where the fault does not lie in a row that part computes
+// (a damaged part).
+std::optional<PassFault> PassFaultOf(const PartFault& fault, const PosterView& view,
                                      const BandLayout& layout, std::int32_t part, std::int32_t parts);
 
 // Where a band's record is in a part's file.
@@ -123,9 +124,9 @@ std::size_t BandBytes(const BandLayout& layout, std::int32_t band);
 // The bands that part `part` of `parts` holds, in increasing order.
 std::vector<std::int32_t> BandsOfPart(const BandLayout& layout, std::int32_t part, std::int32_t parts);
 // The head of the part at `path` where it is complete (every band's bytes read and
-// checked, its fault in its own rows), of the poster of `request` with `fingerprint`,
+// checked, its fault in its own rows), of the poster of `view` with `fingerprint`,
 // part `part` of `parts` of `layout`, with its bands and no others, deflated by this
 // program's zlib; else nullopt.
 std::optional<PartHead> CompletePart(const std::string& path, const std::string& fingerprint,
-                                     const mandel::RenderRequest& request, std::int32_t part,
+                                     const PosterView& view, std::int32_t part,
                                      std::int32_t parts, const BandLayout& layout);

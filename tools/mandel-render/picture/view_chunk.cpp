@@ -14,18 +14,21 @@ namespace {
 using mandel::FaultKind;
 using mandel::PrecisionMode;
 
-constexpr std::string_view kFormat = "1";
+constexpr std::string_view kPlainFormat = "1";
+constexpr std::string_view kFormat = "2";  // a poster of samples, 16 bits or counts
 constexpr std::size_t kMaxVersion = 32;
 
 // The keys the reader knows, in the order the writer puts them.
 enum Key {
   kFormatKey, kCenterX, kCenterY, kPixelSize, kWindowX, kWindowY, kWindowSide, kWidth,
-  kHeight, kDepth, kPrecision, kColours, kVersion, kFault, kFaultPixel, kFilm, kKeyCount
+  kHeight, kDepth, kPrecision, kColours, kSupersample, kBitDepth, kValues, kVersion, kFault,
+  kFaultPixel, kFaultPosterPixel, kFilm, kKeyCount
 };
 constexpr std::array<std::string_view, kKeyCount> kKeys = {
     "format", "center-x", "center-y", "pixel-size", "window-x", "window-y",
     "window-side-length", "width", "height", "depth", "precision", "colours",
-    "version", "fault", "fault-pixel", "film"};
+    "supersample", "bit-depth", "values", "version", "fault", "fault-pixel",
+    "fault-poster-pixel", "film"};
 
 constexpr FaultKind kFaults[] = {FaultKind::FloatDivideByZero, FaultKind::InvalidOperation,
                                  FaultKind::Overflow, FaultKind::IntDivideByZero,
@@ -94,17 +97,47 @@ FaultKind ReadFault(std::string_view text) {
   Refuse("fault " + Quoted(text) + " is not an arithmetic fault");
 }
 
-// "COLUMN,ROW" of a pixel of a picture of (width + 1) x (height + 1) pixels.
-PicturePixel ReadPixel(std::string_view text, const mandel::AreaGeometry& area) {
+// "COLUMN,ROW" of a pixel of a picture of `width` x `height` pixels.
+PicturePixel ReadPixel(Key key, std::string_view text, std::int64_t width, std::int64_t height) {
   const std::size_t comma = text.find(',');
-  if (comma == std::string_view::npos) Refuse("fault-pixel " + Quoted(text) + " is not COLUMN,ROW");
-  return {static_cast<std::int32_t>(ReadInteger(kFaultPixel, text.substr(0, comma), 0, area.Width)),
-          static_cast<std::int32_t>(ReadInteger(kFaultPixel, text.substr(comma + 1), 0, area.Height))};
+  if (comma == std::string_view::npos) Refuse(std::string(kKeys[key]) + " " + Quoted(text) + " is not COLUMN,ROW");
+  return {static_cast<std::int32_t>(ReadInteger(key, text.substr(0, comma), 0, width - 1)),
+          static_cast<std::int32_t>(ReadInteger(key, text.substr(comma + 1), 0, height - 1))};
+}
+
+std::string PixelText(const PicturePixel& pixel) {
+  return std::to_string(pixel.column) + "," + std::to_string(pixel.row);
+}
+
+// The picture the pass paints: the poster's, or its sample picture.
+std::int64_t PaintedWidth(const PosterView& view) {
+  return view.supersample * (std::int64_t{view.request.Area.Width} + 1);
+}
+std::int64_t PaintedHeight(const PosterView& view) {
+  return view.supersample * (std::int64_t{view.request.Area.Height} + 1);
+}
+
+// What format 2 adds, checked alike on writing and reading.
+void CheckPixels(const PosterView& view) {
+  if (view.supersample < 1 || view.supersample > kMaxSupersample) {
+    Refuse("supersample " + std::to_string(view.supersample) + " is not from 1 to " + std::to_string(kMaxSupersample));
+  }
+  if (view.bitDepth != 8 && view.bitDepth != 16) Refuse("bit-depth " + std::to_string(view.bitDepth) + " is neither 8 nor 16");
+  if (view.counts && (view.supersample != 1 || view.bitDepth != 16)) {
+    Refuse("counts are of one sample a pixel, in 16 bits");
+  }
+  if (PaintedWidth(view) > kMaxSampleWidth) {
+    Refuse("a sample picture wider than " + std::to_string(kMaxSampleWidth) + " pixels");
+  }
 }
 
 }  // namespace
 
 const char* ProgramVersion() { return MANDEL_VERSION; }
+
+PicturePixel PosterPixelOf(const PosterView& view, const PicturePixel& sample) {
+  return {sample.column / view.supersample, sample.row / view.supersample};
+}
 
 bool PosterView::operator==(const PosterView& other) const {
   const mandel::RenderRequest& a = request;
@@ -113,7 +146,8 @@ bool PosterView::operator==(const PosterView& other) const {
          SameBits(a.PixelSize, b.PixelSize) && a.MaxIter == b.MaxIter && a.Mode == b.Mode &&
          a.Area.Left == b.Area.Left && a.Area.Top == b.Area.Top &&
          a.Area.Width == b.Area.Width && a.Area.Height == b.Area.Height &&
-         version == other.version && fault == other.fault && film == other.film;
+         version == other.version && fault == other.fault && film == other.film &&
+         supersample == other.supersample && bitDepth == other.bitDepth && counts == other.counts;
 }
 
 std::string FormatViewChunk(const PosterView& view) {
@@ -129,11 +163,12 @@ std::string FormatViewChunk(const PosterView& view) {
   if (view.film && !IsFingerprint(*view.film)) {
     Refuse("film " + Quoted(*view.film) + " is not a fingerprint");
   }
+  CheckPixels(view);
   std::string text;
   const auto line = [&text](Key key, std::string_view value) {
     text.append(kKeys[key]).append("=").append(value).append("\n");
   };
-  line(kFormatKey, kFormat);
+  line(kFormatKey, view.Plain() ? kPlainFormat : kFormat);
   line(kCenterX, HexText(r.CenterX));
   line(kCenterY, HexText(r.CenterY));
   line(kPixelSize, HexText(r.PixelSize));
@@ -147,15 +182,21 @@ std::string FormatViewChunk(const PosterView& view) {
   line(kDepth, std::to_string(r.MaxIter));
   line(kPrecision, PrecisionName(r.Mode));
   line(kColours, ColoursText(r.Colours));
+  if (!view.Plain()) {
+    line(kSupersample, std::to_string(view.supersample));
+    line(kBitDepth, std::to_string(view.bitDepth));
+    line(kValues, view.counts ? "counts" : "colours");
+  }
   line(kVersion, view.version);
   if (view.fault) {
     line(kFault, mandel::FaultDescription(view.fault->kind));
     if (const std::optional<PicturePixel>& pixel = view.fault->pixel) {
-      if (pixel->column < 0 || pixel->column > r.Area.Width || pixel->row < 0 ||
-          pixel->row > r.Area.Height) {
+      if (pixel->column < 0 || pixel->column >= PaintedWidth(view) || pixel->row < 0 ||
+          pixel->row >= PaintedHeight(view)) {
         Refuse("a fault's pixel outside the picture");
       }
-      line(kFaultPixel, std::to_string(pixel->column) + "," + std::to_string(pixel->row));
+      line(kFaultPixel, PixelText(*pixel));
+      if (view.supersample > 1) line(kFaultPosterPixel, PixelText(PosterPixelOf(view, *pixel)));
     }
   }
   if (view.film) line(kFilm, *view.film);
@@ -188,7 +229,8 @@ PosterView ParseViewChunk(std::string_view text) {
     }
   }
   if (!values[kFormatKey]) Refuse("no key 'format'");
-  if (*values[kFormatKey] != kFormat) Refuse("format " + Quoted(*values[kFormatKey]) + " is not known");
+  const std::string_view format = *values[kFormatKey];
+  if (format != kPlainFormat && format != kFormat) Refuse("format " + Quoted(format) + " is not known");
 
   PosterView view;
   mandel::RenderRequest& r = view.request;
@@ -204,13 +246,40 @@ PosterView ParseViewChunk(std::string_view text) {
   r.MaxIter = static_cast<std::uint16_t>(ReadInteger(kDepth, required(kDepth), 0, UINT16_MAX));
   r.Mode = ReadPrecision(required(kPrecision));
   r.Colours = ReadColours(required(kColours));
+  if (format == kFormat) {
+    view.supersample = static_cast<std::int32_t>(ReadInteger(kSupersample, required(kSupersample), 1, kMaxSupersample));
+    view.bitDepth = static_cast<int>(ReadInteger(kBitDepth, required(kBitDepth), 8, 16));
+    const std::string_view kind = required(kValues);
+    if (kind != "colours" && kind != "counts") Refuse("values " + Quoted(kind) + " are neither colours nor counts");
+    view.counts = kind == "counts";
+    CheckPixels(view);
+    if (view.Plain()) Refuse("format 2 for a plain poster, which format 1 holds");
+  } else {
+    for (const Key key : {kSupersample, kBitDepth, kValues}) {
+      if (values[key]) Refuse("key " + Quoted(kKeys[key]) + " in a view of format 1");
+    }
+  }
   view.version = required(kVersion);
   if (!IsVersion(view.version)) Refuse("version " + Quoted(view.version) + " is not a version");
   if (values[kFault]) {
     view.fault = PassFault{ReadFault(*values[kFault]), std::nullopt};
-    if (values[kFaultPixel]) view.fault->pixel = ReadPixel(*values[kFaultPixel], r.Area);
+    if (values[kFaultPixel]) {
+      view.fault->pixel = ReadPixel(kFaultPixel, *values[kFaultPixel], PaintedWidth(view), PaintedHeight(view));
+    }
   } else if (values[kFaultPixel]) {
     Refuse("a fault-pixel without a fault");
+  }
+  const bool posterPixel = view.supersample > 1 && view.fault && view.fault->pixel;
+  if (values[kFaultPosterPixel] && !posterPixel) {
+    Refuse("a fault-poster-pixel without a fault-pixel of a sample picture");
+  }
+  if (posterPixel) {
+    const PicturePixel pixel = ReadPixel(kFaultPosterPixel, required(kFaultPosterPixel),
+                                         r.Area.Width + 1, r.Area.Height + 1);
+    if (!(pixel == PosterPixelOf(view, *view.fault->pixel))) {
+      Refuse("fault-poster-pixel " + Quoted(*values[kFaultPosterPixel]) + " is not the pixel of sample " +
+             PixelText(*view.fault->pixel));
+    }
   }
   if (values[kFilm]) {
     view.film = *values[kFilm];

@@ -19,11 +19,21 @@
 //   depth=4096
 //   precision=extended                     single, real48, double or extended
 //   colours=-4,1,255,-4,1,255,4,1,0        step, interval, offset of red, green, blue
+//   supersample=4                          format 2 only: samples a side per pixel
+//   bit-depth=16                           format 2 only: bits a channel, 8 or 16
+//   values=colours                         format 2 only: colours, or counts (16-bit grey)
 //   version=1.0.0                          of the program that wrote it
 //   fault=Floating point overflow          optional: the fault that ended the pass
 //   fault-pixel=6,5                        optional, after a fault: the column and row of
-//                                          the picture where the pass stopped
+//                                          the picture where the pass stopped (of the
+//                                          sample picture where supersample is above 1)
+//   fault-poster-pixel=1,1                 with fault-pixel where supersample is above 1:
+//                                          the poster's pixel that the sample falls in
 //   film=0123456789abcdef                  optional: the fingerprint of a film's frame
+//
+// A plain poster (one sample a pixel, 8 bits, colours) is written in format 1, which has
+// none of the format 2 keys; any other in format 2, which a reader of format 1 refuses,
+// so that it never renders such a poster plain without a word.
 //
 // The writer puts the keys in this order. The reader takes them in any order; it refuses
 // a missing required key, a key given twice, a value out of its range, window texts that
@@ -48,6 +58,9 @@ inline constexpr std::size_t kMaxViewChunkText = 4096;
 // 1,000,000 x 1,000,000 pixels: the most that libpng reads by default. It is never held
 // whole in memory (picture_file.h).
 inline constexpr std::int32_t kMaxAreaSide = 999999;
+// The widest sample picture of a supersampled poster: N(W + 1) pixels at most.
+inline constexpr std::int64_t kMaxSampleWidth = std::int64_t{1} << 24;
+inline constexpr std::int32_t kMaxSupersample = 16;
 // A film's fingerprint: at most this many characters, each 0-9, a-z or A-Z.
 inline constexpr std::size_t kMaxFilmFingerprint = 64;
 
@@ -59,8 +72,20 @@ struct PosterView {
   std::string version = ProgramVersion();   // of the program that wrote the poster
   std::optional<PassFault> fault;           // the pass ended in this fault: a partial picture
   std::optional<std::string> film;          // the fingerprint of the film whose frame it is
+  // How its pixels are made of the pass (poster_shape.h): N x N samples averaged into each
+  // (1 to kMaxSupersample), bits a channel (8 or 16), or the escape counts themselves (as
+  // 16-bit grey, one sample a pixel, bitDepth 16).
+  std::int32_t supersample = 1;
+  int bitDepth = 8;
+  bool counts = false;
+  // Whether it is a poster of one colour sample a pixel in 8 bits, as format 1 holds.
+  bool Plain() const { return supersample == 1 && bitDepth == 8 && !counts; }
   bool operator==(const PosterView&) const;
 };
+
+// The poster's pixel that a pixel of its sample picture falls in (itself for one sample a
+// pixel).
+PicturePixel PosterPixelOf(const PosterView& view, const PicturePixel& sample);
 
 // A text that ParseViewChunk refuses; what() says what is wrong ("no key 'depth'").
 class ViewChunkError : public std::runtime_error {
@@ -69,8 +94,9 @@ class ViewChunkError : public std::runtime_error {
 };
 
 // The chunk's text. The request's values must be as mandel-render accepts them (finite
-// reals, sides up to kMaxAreaSide); a fault's pixel within the picture; a film
-// fingerprint as described above. Throws
+// reals, sides up to kMaxAreaSide); supersample, bit depth and counts as described above,
+// a sample picture at most kMaxSampleWidth wide; a fault's pixel within the (sample)
+// picture; a film fingerprint as described above. Throws
 // ViewChunkError for anything else, so that no poster is written that cannot be read.
 std::string FormatViewChunk(const PosterView& view);
 

@@ -21,16 +21,15 @@ constexpr std::array<Code, kBuckets> BucketsOf(const std::array<std::uint32_t, k
   return buckets;
 }
 
-// A million buckets are past what the compiler evaluates at compile time, so these are
-// formed when the program starts (about 2 ms, with the pages of the table).
-std::array<std::uint16_t, kSrgb16Buckets> Srgb16Buckets() {
-  return BucketsOf<std::uint16_t, kSrgb16Buckets>(kSrgb16Start, kSrgb16BucketShift);
-}
-
 }  // namespace
 
 constexpr std::array<std::uint8_t, kSrgb8Buckets> kSrgb8Bucket =
     BucketsOf<std::uint8_t, kSrgb8Buckets>(kSrgb8Start, kSrgb8BucketShift);
-const std::array<std::uint16_t, kSrgb16Buckets> kSrgb16Bucket = Srgb16Buckets();
+// A million buckets are past what the compiler evaluates at compile time.
+const std::array<std::uint16_t, kSrgb16Buckets>& Srgb16Bucket() {
+  static const std::array<std::uint16_t, kSrgb16Buckets> buckets =
+      BucketsOf<std::uint16_t, kSrgb16Buckets>(kSrgb16Start, kSrgb16BucketShift);
+  return buckets;
+}
 
 }  // namespace mandel::linear_light

@@ -14,9 +14,10 @@
 //
 // All three are table lookups with no floating point: LinearOf one load, Srgb8Of and
 // Srgb16Of a bucket found by m's top bits and at most one step forward over the boundaries
-// of the codes. The tables are generated (linear_light_tables.inc); the buckets are formed
-// from them before main(), so the encodings must not be called from another static
-// initializer. An m above S reads as S.
+// of the codes. The tables are generated (linear_light_tables.inc); the 8-bit buckets are
+// formed from them at compile time, the 16-bit ones (a million, 2 MiB) at the first call,
+// so that a run that encodes nothing in 16 bits does not pay their 2 ms. An m above S
+// reads as S.
 #pragma once
 
 #include <algorithm>
@@ -48,7 +49,8 @@ inline constexpr int kSrgb16BucketShift = 4;
 inline constexpr std::size_t kSrgb8Buckets = (kLinearScale >> kSrgb8BucketShift) + 1;
 inline constexpr std::size_t kSrgb16Buckets = (kLinearScale >> kSrgb16BucketShift) + 1;
 extern const std::array<std::uint8_t, kSrgb8Buckets> kSrgb8Bucket;
-extern const std::array<std::uint16_t, kSrgb16Buckets> kSrgb16Bucket;
+// Formed at the first call, on whichever thread makes it.
+const std::array<std::uint16_t, kSrgb16Buckets>& Srgb16Bucket();
 
 }  // namespace linear_light
 
@@ -66,7 +68,8 @@ inline std::uint8_t Srgb8Of(std::uint32_t m) {
 // round(65535 srgb(m / S)).
 inline std::uint16_t Srgb16Of(std::uint32_t m) {
   m = std::min(m, kLinearScale);
-  unsigned code = linear_light::kSrgb16Bucket[m >> linear_light::kSrgb16BucketShift];
+  static const std::array<std::uint16_t, linear_light::kSrgb16Buckets>& buckets = linear_light::Srgb16Bucket();
+  unsigned code = buckets[m >> linear_light::kSrgb16BucketShift];
   code += m >= linear_light::kSrgb16Start[code + 1] ? 1 : 0;
   return static_cast<std::uint16_t>(code);
 }

@@ -24,4 +24,7 @@ struct PassFault {
 
 // "Floating point overflow at column 6, row 5 of the picture", "Invalid floating point
 // operation before the first pixel".
-std::string Describe(const PassFault& fault);
+// "Floating point overflow at column 6, row 5 of the picture"; of a poster of `supersample`
+// samples a side per pixel, the sample picture's column and row, and the poster's pixel
+// they fall in.
+std::string Describe(const PassFault& fault, std::int32_t supersample = 1);

@@ -11,6 +11,12 @@
 // treats specially, else in single quotes.
 std::string ForShell(const std::string& text);
 
+// The options of a poster's pixels beyond one colour sample a pixel in 8 bits:
+// " --supersample 3", " --bit-depth 16", " --counts"; empty for a plain poster.
+std::string PixelOptions(std::int32_t supersample, int bitDepth, bool counts);
+
 // The command line that renders the view of `request` into `path`, on one line without
-// its end: the reals as hex floats, `path` quoted for a POSIX shell where needed.
-std::string PosterCommand(const mandel::RenderRequest& request, const std::string& path);
+// its end: the reals as hex floats, then `pixelOptions` (PixelOptions), `path` quoted for a
+// POSIX shell where needed.
+std::string PosterCommand(const mandel::RenderRequest& request, const std::string& path,
+                          const std::string& pixelOptions = "");

@@ -369,6 +369,41 @@ if [ "$(id -u)" -ne 0 ]; then  # root writes anywhere
 fi
 [ "$(ls -A "$dir/unwritable")" = "folder.png" ] || fail "left behind: $(ls -A "$dir/unwritable")"
 
+# Supersampled, 16-bit and counts posters: --info prints their options in its command
+# line, which renders the same bytes again, and so does --from; --from with a factor given
+# is the same view, smoother; the counts refuse what they cannot hold.
+small=(--center-x -0.75 --center-y 0.05 --side-length 3 --width 60 --height 40)
+expect 0 "finished  1024" -- "${small[@]}" --supersample 3 --bit-depth 16 -o "$dir/smooth.png"
+command=$("$render" --info "$dir/smooth.png" | tail -n 1)
+[[ $command == *" --supersample 3 --bit-depth 16 --output "* ]] || fail "--info of samples: $command"
+command=${command/--output $dir\/smooth.png/--output $dir/smooth-info.png}
+eval "\"\$render\" ${command#*mandel-render }" >/dev/null
+cmp -s "$dir/smooth.png" "$dir/smooth-info.png" || fail "--info's command line renders other samples"
+expect 0 "finished  1024" -- --from "$dir/smooth.png" -o "$dir/smooth-from.png"
+cmp -s "$dir/smooth.png" "$dir/smooth-from.png" || fail "--from renders other samples"
+expect 0 "finished  1024" -- --from "$dir/smooth.png" --supersample 4 --bit-depth 8 -o "$dir/smoother.png"
+expect 0 "finished  1024" -- "${small[@]}" --supersample 4 -o "$dir/smoother-direct.png"
+cmp -s "$dir/smoother.png" "$dir/smoother-direct.png" || fail "--from with --supersample 4 is another view"
+grep -qx "format=2" <(strings "$dir/smooth.png") || fail "samples in a view of format 1"
+grep -qx "format=1" <(strings "$dir/default.PNG") || fail "a plain poster in format 2"
+expect 0 "finished  1024" -- "${small[@]}" --counts -o "$dir/counts.png"
+[[ $("$render" --info "$dir/counts.png" | tail -n 1) == *" --counts --output "* ]] || fail "--info of counts"
+expect 1 "" -- --from "$dir/smooth.png" --counts -o "$dir/refused.png"
+said "--counts: the counts are of one sample a pixel, and the poster of --from has 3 a side: add --supersample 1"
+expect 0 "finished  1024" -- --from "$dir/smooth.png" --counts --supersample 1 -o "$dir/counts-from.png"
+cmp -s "$dir/counts.png" "$dir/counts-from.png" || fail "counts from a poster of samples"
+expect 1 "" -- "${small[@]}" --counts --bit-depth 16 -o "$dir/refused.png"
+expect 1 "" -- "${small[@]}" --counts --supersample 2 -o "$dir/refused.png"
+expect 1 "" -- "${small[@]}" --counts -o "$dir/refused.ppm"
+[ ! -e "$dir/refused.png" ] && [ ! -e "$dir/refused.ppm" ] || fail "a refused poster was written"
+mistake --supersample 17
+mistake --supersample 0
+mistake --bit-depth 12
+# A 16-bit PPM: maxval 65535, each value as a PNG holds it.
+expect 0 "finished  1024" -- "${small[@]}" --bit-depth 16 -o "$dir/wide.ppm"
+head -c 15 "$dir/wide.ppm" | cmp -s - <(printf 'P6\n61 41\n65535\n') || fail "16-bit PPM head: $(head -c 15 "$dir/wide.ppm" | od -c)"
+[ "$(stat -c %s "$dir/wide.ppm")" -eq $((15 + 61 * 41 * 6)) ] || fail "16-bit PPM size"
+
 # --timing: the pass's time and the writing's, each on a line of its own.
 expect 0 "finished  1024" -- "${default[@]}" --timing -o "$dir/timed.png"
 grep -Eqx "mandel-render: pass [0-9]+ us" "$dir/stderr" || fail "no pass time: $(cat "$dir/stderr")"

@@ -61,6 +61,25 @@ eval "${line/#mandel-render/\"\$render\"}" >/dev/null ||
   fail "frame 3's line: exit $?"
 info() { "$render" --info "$1" | sed -n '/^The command line/,$p' | sed 's/ --output .*//'; }
 [ "$(info "$dir/poster-3.png")" = "$(info "$dir/one/frame-00003.png")" ] || fail "frame 3's line"
+# A film of supersampled 16-bit frames: each frame is the poster its --list line renders,
+# byte for byte from its pixel data on (a frame's view also names its film), and a film of
+# another factor keeps none of its frames.
+from_pixels() { tail -c +$(($(grep -abo IDAT "$1" | head -n1 | cut -d: -f1) - 3)) "$1"; }
+"$render" film "${view[@]}" --frames 4 --supersample 2 --bit-depth 16 -o "$dir/smooth" ||
+  fail "supersampled film: exit $?"
+"$render" film "${view[@]}" --frames 4 --supersample 2 --bit-depth 16 -o "$dir/smooth" --list >"$dir/smooth-list"
+grep -q -- " --supersample 2 --bit-depth 16 --output " "$dir/smooth-list" || fail "--list of samples: $(head -n1 "$dir/smooth-list")"
+while read -r line; do
+  frame=${line##* --output }
+  line="${line% --output *} --output \"\$dir/smooth-poster.png\""
+  eval "${line/#mandel-render/\"\$render\"}" >/dev/null
+  cmp -s <(from_pixels "$frame") <(from_pixels "$dir/smooth-poster.png") ||
+    fail "$frame is not the poster of its line"
+done <"$dir/smooth-list"
+"$render" film "${view[@]}" --frames 4 --supersample 3 --bit-depth 16 -o "$dir/smooth" 2>"$dir/stderr" ||
+  fail "a film of another factor: exit $?"
+"$render" --info "$dir/smooth/frame-00000.png" | grep -q -- "--supersample 3 " || fail "a frame of factor 2 was kept"
+
 # --seconds S --fps F: S * F frames.
 [ "$("$render" film "${view[@]}" --fps 25 --seconds 0.6 -o "$dir/x" --list | wc -l)" -eq 15 ] ||
   fail "--seconds 0.6 --fps 25"

@@ -116,7 +116,18 @@ TEST(ViewChunk, ReadsBackEveryViewItWrites) {
                              16383, 0, PrecisionMode::Double);
   extremes.request.Colours = {INT32_MIN, INT32_MAX, 0, -1, 1, 2, 3, 4, 5};
   extremes.request.MaxIter = 65535;
+  PosterView smooth = View(-0.75, 0.1, 1e-5, 999, 499, PrecisionMode::Double);
+  smooth.supersample = 16;
+  smooth.bitDepth = 16;
+  smooth.fault = PassFault{mandel::FaultKind::InvalidOperation, PicturePixel{15999, 7999}};
+  PosterView wide = View(-0.75, 0.1, 1e-5, 999, 499, PrecisionMode::Double);
+  wide.bitDepth = 16;
+  PosterView counts = View(-0.75, 0.1, 1e-5, 999, 499, PrecisionMode::Single);
+  counts.counts = true;
+  counts.bitDepth = 16;
+  counts.fault = PassFault{mandel::FaultKind::IntDivideByZero, PicturePixel{999, 0}};
   const PosterView kViews[] = {
+      smooth, wide, counts,
       View(0, 0, 0x1.0c268bf0eaa1cp-7, 611, 611, PrecisionMode::Extended),
       View(-0.7436438870371587, 0.1318259042053988, 1e-10, 800, 600, PrecisionMode::Extended),
       View(-0.0, -0.0, -1e-300, 1, 1, PrecisionMode::Single),
@@ -151,6 +162,32 @@ TEST(ViewChunk, WritesTheDocumentedText) {
             "version=1.0.0\n"
             "fault=Floating point overflow\n"
             "fault-pixel=6,5\n");
+  // A poster of samples in format 2, which a reader of format 1 alone refuses; the fault's
+  // pixel is a sample's, and the poster's pixel it falls in is given too.
+  view.supersample = 3;
+  view.bitDepth = 16;
+  view.fault = PassFault{mandel::FaultKind::Overflow, PicturePixel{2002, 5}};
+  view.request.PixelSize = 1e-7;
+  EXPECT_EQ(FormatViewChunk(view),
+            "format=2\n"
+            "center-x=-0x1.7cbee43d63cbep-1\n"
+            "center-y=0x1.0dfabd5a9f5e6p-3\n"
+            "pixel-size=0x1.ad7f29abcaf48p-24\n"
+            "window-x=-0,7436438870371587\n"
+            "window-y=0,1318259042053988\n"
+            "window-side-length=0,0001\n"
+            "width=1000\n"
+            "height=1000\n"
+            "depth=4096\n"
+            "precision=extended\n"
+            "colours=-4,1,255,-4,1,255,4,1,0\n"
+            "supersample=3\n"
+            "bit-depth=16\n"
+            "values=colours\n"
+            "version=1.0.0\n"
+            "fault=Floating point overflow\n"
+            "fault-pixel=2002,5\n"
+            "fault-poster-pixel=667,1\n");
 }
 
 TEST(ViewChunk, RefusesWhatItCannotWrite) {
@@ -165,7 +202,27 @@ TEST(ViewChunk, RefusesWhatItCannotWrite) {
   badVersion.version = "1.0\n";
   PosterView faultOutside = View(0, 0, 1, 4, 4, PrecisionMode::Double);
   faultOutside.fault = PassFault{mandel::FaultKind::Overflow, PicturePixel{5, 0}};
-  for (const PosterView& view : {infinite, tooWide, badFilm, longFilm, badVersion, faultOutside}) {
+  PosterView manySamples = View(0, 0, 1, 4, 4, PrecisionMode::Double);
+  manySamples.supersample = kMaxSupersample + 1;
+  PosterView twelveBits = View(0, 0, 1, 4, 4, PrecisionMode::Double);
+  twelveBits.bitDepth = 12;
+  PosterView countsOfSamples = View(0, 0, 1, 4, 4, PrecisionMode::Double);
+  countsOfSamples.counts = true;
+  countsOfSamples.bitDepth = 16;
+  countsOfSamples.supersample = 2;
+  PosterView countsOf8Bits = countsOfSamples;
+  countsOf8Bits.supersample = 1;
+  countsOf8Bits.bitDepth = 8;
+  PosterView widerSamples = View(0, 0, 1, 4, 4, PrecisionMode::Double);
+  widerSamples.request.Area.Width = 999999;
+  widerSamples.supersample = 16;  // the widest sample picture: 16,000,000 pixels
+  EXPECT_NO_THROW(FormatViewChunk(widerSamples));
+  PosterView sampleFaultOutside = View(0, 0, 1, 4, 4, PrecisionMode::Double);
+  sampleFaultOutside.supersample = 2;
+  sampleFaultOutside.fault = PassFault{mandel::FaultKind::Overflow, PicturePixel{10, 0}};
+  for (const PosterView& view : {infinite, tooWide, badFilm, longFilm, badVersion, faultOutside,
+                                 manySamples, twelveBits, countsOfSamples, countsOf8Bits,
+                                 sampleFaultOutside}) {
     EXPECT_THROW(FormatViewChunk(view), ViewChunkError);
   }
 }
@@ -218,6 +275,37 @@ TEST(ViewChunk, RefusesDamagedAndHostileTexts) {
       {"too long", good + "comment=" + std::string(kMaxViewChunkText, 'x') + "\n"},
   };
   for (const auto& c : kCases) {
+    EXPECT_THROW(ParseViewChunk(c.text), ViewChunkError) << c.what;
+  }
+
+  PosterView smoothView = View(-0.75, 0.1, 1e-5, 640, 480, PrecisionMode::Real48);
+  smoothView.supersample = 4;
+  smoothView.fault = PassFault{mandel::FaultKind::Overflow, PicturePixel{2001, 9}};
+  const std::string smooth = FormatViewChunk(smoothView);
+  const auto editedSmooth = [&smooth](const std::string& from, const std::string& to) {
+    std::string text = smooth;
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return text.replace(at, from.size(), to);
+  };
+  const Case kSmoothCases[] = {
+      {"samples read as format 1", editedSmooth("format=2", "format=1")},
+      {"a plain view in format 2", editedSmooth("supersample=4", "supersample=1")},
+      {"no supersample", editedSmooth("supersample=4\n", "")},
+      {"no bit depth", editedSmooth("bit-depth=8\n", "")},
+      {"no values", editedSmooth("values=colours\n", "")},
+      {"0 samples a side", editedSmooth("supersample=4", "supersample=0")},
+      {"17 samples a side", editedSmooth("supersample=4", "supersample=17")},
+      {"12 bits", editedSmooth("bit-depth=8", "bit-depth=12")},
+      {"values of another kind", editedSmooth("values=colours", "values=heights")},
+      {"counts of samples", editedSmooth("values=colours", "values=counts")},
+      {"a sample beyond the sample picture", editedSmooth("fault-pixel=2001,9", "fault-pixel=2564,9")},
+      {"a poster pixel of another sample", editedSmooth("fault-poster-pixel=500,2", "fault-poster-pixel=500,3")},
+      {"no poster pixel", editedSmooth("fault-poster-pixel=500,2\n", "")},
+      {"a poster pixel of a plain poster", good + "fault=Division by zero\nfault-pixel=0,0\nfault-poster-pixel=0,0\n"},
+      {"format 2's keys in format 1", good + "supersample=1\n"},
+  };
+  for (const auto& c : kSmoothCases) {
     EXPECT_THROW(ParseViewChunk(c.text), ViewChunkError) << c.what;
   }
   // Keys a later version may add are passed over.

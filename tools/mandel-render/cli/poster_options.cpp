@@ -40,9 +40,10 @@ std::optional<int> ReadCommandLine(int argc, char** argv, PosterOptions& options
   AddViewOptions(app, given);
   AddPixelOptions(app, pixels, true);
   AddOption(app, "--from", "POSTER",
-            "render the view of a PNG poster that mandel-render wrote; the options above,\n"
-            "given beside it, override its values. A new --width alone keeps the side\n"
-            "length: the picture covers the same part of the plane with more pixels",
+            "render the view of a PNG poster that mandel-render wrote, with its samples, bit\n"
+            "depth or counts; the options above, given beside it, override its values. A new\n"
+            "--width alone keeps the side length: the picture covers the same part of the\n"
+            "plane with more pixels; --supersample 4 beside it is the same view, smoother",
             [&](const std::string& v) { from = v; });
   CLI::Option* info =
       AddOption(app, "--info", "POSTER",

@@ -321,10 +321,4 @@ void CombinePixels(const GivenPixels& given, const std::optional<PosterView>& po
   } else {
     view.bitDepth = given.bitDepth.value_or(poster ? poster->bitDepth : 8);
   }
-  const std::int64_t sampleWidth = std::int64_t{view.supersample} * (std::int64_t{view.request.Area.Width} + 1);
-  if (sampleWidth > kMaxSampleWidth) {
-    Refuse("--supersample", std::to_string(view.supersample) + " samples a side over a picture " +
-                                std::to_string(view.request.Area.Width + 1) + " pixels wide make a sample picture " +
-                                std::to_string(sampleWidth) + " wide; at most " + std::to_string(kMaxSampleWidth));
-  }
 }

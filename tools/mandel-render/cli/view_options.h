@@ -89,5 +89,5 @@ void AddPixelOptions(CLI::App& app, GivenPixels& given, bool counts);
 // The pixels of the options over those of `poster` where there is one, into `view`, whose
 // request is combined already. Throws CLI::ParseError for counts beside --bit-depth or
 // beside a factor above 1 (given, or taken over from the poster: then the message says
-// to add --supersample 1), and for a sample picture wider than kMaxSampleWidth.
+// to add --supersample 1).
 void CombinePixels(const GivenPixels& given, const std::optional<PosterView>& poster, PosterView& view);

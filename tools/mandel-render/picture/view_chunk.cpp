@@ -126,9 +126,6 @@ void CheckPixels(const PosterView& view) {
   if (view.counts && (view.supersample != 1 || view.bitDepth != 16)) {
     Refuse("counts are of one sample a pixel, in 16 bits");
   }
-  if (PaintedWidth(view) > kMaxSampleWidth) {
-    Refuse("a sample picture wider than " + std::to_string(kMaxSampleWidth) + " pixels");
-  }
 }
 
 }  // namespace

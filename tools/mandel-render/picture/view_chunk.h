@@ -58,8 +58,8 @@ inline constexpr std::size_t kMaxViewChunkText = 4096;
 // 1,000,000 x 1,000,000 pixels: the most that libpng reads by default. It is never held
 // whole in memory (picture_file.h).
 inline constexpr std::int32_t kMaxAreaSide = 999999;
-// The widest sample picture of a supersampled poster: N(W + 1) pixels at most.
-inline constexpr std::int64_t kMaxSampleWidth = std::int64_t{1} << 24;
+// The most samples a side of a pixel: the widest sample picture is 16,000,000 pixels, the
+// sum of 256 samples of linear light (2^24 - 1 at most) fits in 32 bits.
 inline constexpr std::int32_t kMaxSupersample = 16;
 // A film's fingerprint: at most this many characters, each 0-9, a-z or A-Z.
 inline constexpr std::size_t kMaxFilmFingerprint = 64;
@@ -94,8 +94,8 @@ class ViewChunkError : public std::runtime_error {
 };
 
 // The chunk's text. The request's values must be as mandel-render accepts them (finite
-// reals, sides up to kMaxAreaSide); supersample, bit depth and counts as described above,
-// a sample picture at most kMaxSampleWidth wide; a fault's pixel within the (sample)
+// reals, sides up to kMaxAreaSide); supersample, bit depth and counts as described above;
+// a fault's pixel within the (sample)
 // picture; a film fingerprint as described above. Throws
 // ViewChunkError for anything else, so that no poster is written that cannot be read.
 std::string FormatViewChunk(const PosterView& view);

@@ -16,7 +16,8 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # One table of views: the axis inside (rows walking up and down), outside, a turned
 # picture, one pixel high and one wide, a colour fault mid-row and a coordinate that
-# overflows single precision, palette and RGB rows, a picture wider than 16384.
+# overflows single precision, palette and RGB rows, a picture wider than 16384; samples
+# averaged (also where a fault divides a poster row's samples), 16 bits and counts.
 views=(
   "axis, upward|--center-x -0.75 --center-y -0.05 --pixel-size 0x1p-8 --width 900 --height 700 --depth 300"
   "axis, downward, RGB|--center-x -0.75 --center-y 0.1 --pixel-size 0x1p-8 --width 700 --height 900 --depth 400 --colours 7,1,0,13,1,0,29,1,0"
@@ -27,6 +28,9 @@ views=(
   "colour fault|--center-x -0.2 --center-y 0 --pixel-size 0x1p-8 --width 300 --height 700 --colours -4,0,255,-4,1,255,4,1,0"
   "overflow|--center-x 0 --center-y 3.4e38 --pixel-size 1e36 --width 40 --height 60 --precision single"
   "wider than 16384|--center-x -0.75 --center-y 0 --pixel-size 0x1p-13 --width 17000 --height 40 --depth 300 --colours 7,1,0,13,1,0,29,1,0"
+  "3 samples a side, the axis inside|--center-x -0.75 --center-y 0.05 --pixel-size 0x1p-7 --width 400 --height 301 --depth 300 --supersample 3"
+  "samples and a fault beside the axis, 16 bits|--center-x -0.65 --center-y 0.0001 --pixel-size 0x1.6p-14 --width 19999 --height 29 --depth 1000 --colours 33554432,-1,0,1,1,0,1,1,0 --supersample 2 --bit-depth 16"
+  "counts with a colour fault|--center-x -0.2 --center-y 0 --pixel-size 0x1p-8 --width 300 --height 700 --colours -4,0,255,-4,1,255,4,1,0 --counts"
 )
 
 for entry in "${views[@]}"; do

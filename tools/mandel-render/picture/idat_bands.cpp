@@ -119,6 +119,14 @@ void PixelBytesOf(std::span<const std::uint32_t> colours, PixelKind kind, const 
   }
 }
 
+std::vector<std::uint8_t> UnpaintedRow(const BandLayout& layout, const Palette* palette) {
+  std::vector<std::uint8_t> row(layout.RowPixelBytes());
+  if (layout.kind == PixelKind::Grey16) return row;
+  const std::vector<std::uint32_t> white(static_cast<std::size_t>(layout.width), mandel::White);
+  PixelBytesOf(white, layout.kind, palette, row.data());
+  return row;
+}
+
 BandEncoder::BandEncoder(const BandLayout& layout) : layout_(layout) {
   // Raw deflate (negative window bits): the zlib header and checksum are written once for
   // the whole stream.

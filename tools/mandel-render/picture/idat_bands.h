@@ -74,6 +74,9 @@ struct BandLayout {
 void PixelBytesOf(std::span<const std::uint32_t> colours, PixelKind kind, const Palette* palette,
                   std::uint8_t* out);
 
+// The pixel bytes of a row the pass never painted: white, or counts of 0.
+std::vector<std::uint8_t> UnpaintedRow(const BandLayout& layout, const Palette* palette);
+
 // One band's part of the stream.
 struct Band {
   std::vector<std::uint8_t> bytes;  // its raw deflate blocks

@@ -248,9 +248,7 @@ void IdatStream::Encode(Job& job, BandEncoder& encoder) {
 
 void IdatStream::Finish() {
   // A pass that stopped at a fault: the rows it never painted are white, or counts of 0.
-  const std::vector<std::uint32_t> whiteColours(static_cast<std::size_t>(layout_.width), mandel::White);
-  std::vector<std::uint8_t> white(layout_.RowPixelBytes());
-  if (layout_.kind != PixelKind::Grey16) PixelBytesOf(whiteColours, layout_.kind, palette_, white.data());
+  const std::vector<std::uint8_t> white = UnpaintedRow(layout_, palette_);
   const auto whiten = [&](std::int32_t band, std::vector<std::uint8_t>& pixels) {
     for (std::int32_t r = 0; r < layout_.Rows(band); ++r) {
       if (given_[static_cast<std::size_t>(layout_.FirstRow(band) + r)]) continue;

@@ -127,7 +127,7 @@ void PictureWriter::PutRows(std::int32_t y, std::int32_t mirror,
 
 void PictureWriter::PutPixelRow(std::int32_t y, std::span<const std::uint8_t> bytes) {
   CheckRow(y, bytes.size() / BytesPerPixel(shape_.kind));
-  if (bytes.size() % BytesPerPixel(shape_.kind) != 0) throw std::invalid_argument("a row of part pixels");
+  if (bytes.size() % BytesPerPixel(shape_.kind) != 0) throw std::invalid_argument("a row that ends in a part of a pixel");
   if (idat_) {
     idat_->PutPixelRow(y, bytes);
   } else {

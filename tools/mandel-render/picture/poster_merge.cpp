@@ -213,12 +213,7 @@ MergeOutcome MergeParts(const std::string& poster) {
     file.Fail(errno ? errno : EIO);
   }
   IdatChunks chunks(layout, file);
-  // Counts of 0 for counts.
-  std::vector<std::uint8_t> white(layout.RowPixelBytes());
-  if (layout.kind != PixelKind::Grey16) {
-    const std::vector<std::uint32_t> colours(static_cast<std::size_t>(layout.width), mandel::White);
-    PixelBytesOf(colours, layout.kind, shape.PaletteOrNull(), white.data());
-  }
+  const std::vector<std::uint8_t> white = UnpaintedRow(layout, shape.PaletteOrNull());
   BandEncoder encoder(layout);
   // Each part's file opened once, where the limit of open files allows: the bands of the
   // parts take turns.

@@ -35,27 +35,21 @@ void BlockAverage::PutRows(std::int32_t y, std::int32_t mirror, std::span<const 
   const bool first = Wanted(y);
   const bool second = mirror != y && Wanted(mirror);
   if (!first && !second) return;
-  // The block sums of this row's samples, formed once for both rows. Runs of one colour are
-  // the rule in these pictures, so each colour is decoded once a run.
-  std::uint32_t last = colours[0] ^ 1;
-  std::uint32_t red = 0, green = 0, blue = 0;
+  // The block sums of this row's samples, formed once for both rows: three loads from a
+  // table of 256 and three sums a sample, without a branch that noisy rows would mispredict.
   const std::uint32_t* sample = colours.data();
+  std::uint32_t* sums = blockSums_.data();
   for (std::int32_t x = 0; x < posterWidth_; ++x) {
     std::uint32_t r = 0, g = 0, b = 0;
     for (std::int32_t i = 0; i < n_; ++i, ++sample) {
-      if (*sample != last) {
-        last = *sample;
-        red = mandel::LinearOf(static_cast<std::uint8_t>(last));
-        green = mandel::LinearOf(static_cast<std::uint8_t>(last >> 8));
-        blue = mandel::LinearOf(static_cast<std::uint8_t>(last >> 16));
-      }
-      r += red;
-      g += green;
-      b += blue;
+      const std::uint32_t colour = *sample;
+      r += mandel::LinearOf(static_cast<std::uint8_t>(colour));
+      g += mandel::LinearOf(static_cast<std::uint8_t>(colour >> 8));
+      b += mandel::LinearOf(static_cast<std::uint8_t>(colour >> 16));
     }
-    blockSums_[3 * static_cast<std::size_t>(x)] = r;
-    blockSums_[3 * static_cast<std::size_t>(x) + 1] = g;
-    blockSums_[3 * static_cast<std::size_t>(x) + 2] = b;
+    sums[3 * static_cast<std::size_t>(x)] = r;
+    sums[3 * static_cast<std::size_t>(x) + 1] = g;
+    sums[3 * static_cast<std::size_t>(x) + 2] = b;
   }
   if (first) Add(y);
   if (second) Add(mirror);

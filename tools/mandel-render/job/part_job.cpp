@@ -49,7 +49,7 @@ PartOutcome RenderPart(
   if (view.counts) {
     picture = &counts.emplace(stream, layout.width, layout.height);
   } else if (view.supersample > 1) {
-    average.emplace(stream, layout.width, layout.height, view.supersample, layout.kind, ownsPosterRow);
+    average.emplace(stream, layout.width, layout.height, view.supersample, layout.kind, ownsPosterRow, threads);
     picture = &colours.emplace(*average);
   } else {
     picture = &colours.emplace(stream);

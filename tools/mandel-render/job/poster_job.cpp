@@ -6,6 +6,7 @@
 #include "block_average.h"
 #include "counts_picture.h"
 #include "streamed_picture.h"
+#include "worker_count.h"
 
 namespace {
 
@@ -42,7 +43,8 @@ PosterOutcome RenderPoster(const PosterView& view, const std::string& output,
     picture.Flush();
   } else if (view.supersample > 1) {
     BlockAverage average(writer, writer.Width(), writer.Height(), view.supersample,
-                         view.bitDepth == 16 ? PixelKind::Rgb16 : PixelKind::Rgb8);
+                         view.bitDepth == 16 ? PixelKind::Rgb16 : PixelKind::Rgb8, {},
+                         threads == 0 ? mandel::DefaultWorkerCount() : threads);
     StreamedPicture picture(average);
     outcome.pass = run(picture);
     picture.Flush();

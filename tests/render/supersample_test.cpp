@@ -159,6 +159,8 @@ TEST(SupersampledPoster, IsTheBoxAverageOfItsSampleViewsPosterAndItsPartsMergeIn
     const std::string bytes = ReadFile(dir / "poster.png");
     Render(c.view, dir / "one.png", 1, tiny);
     EXPECT_TRUE(ReadFile(dir / "one.png") == bytes) << "another file on one thread";
+    Render(c.view, dir / "many.png", 12);  // rows averaged on three threads
+    EXPECT_TRUE(ReadFile(dir / "many.png") == bytes) << "another file on 12 threads";
     const MergeOutcome merged = RenderInParts(c.view, dir / "merged.png", 3);
     EXPECT_TRUE(ReadFile(dir / "merged.png") == bytes) << "the parts merge into another file";
     EXPECT_EQ(merged.fault, outcome.pass.fault);

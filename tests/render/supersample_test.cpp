@@ -221,7 +221,9 @@ TEST(CountsPoster, HoldsTheCountsWhoseColoursThePlainPosterShows) {
       }
     }
     EXPECT_EQ(unpainted > 0, outcome.pass.fault.has_value());
-    if (outcome.pass.status) EXPECT_EQ(*outcome.pass.status, "finished " + mandel::FormatCount(largest, 5));
+    if (outcome.pass.status) {
+      EXPECT_EQ(*outcome.pass.status, "finished " + mandel::FormatCount(largest, 5));
+    }
     const std::string bytes = ReadFile(dir / "counts.png");
     RenderInParts(counts, dir / "merged.png", 3);
     EXPECT_TRUE(ReadFile(dir / "merged.png") == bytes) << "the parts merge into another file";

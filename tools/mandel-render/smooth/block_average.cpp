@@ -167,7 +167,7 @@ void BlockAverage::Add(std::int32_t sampleRow, const std::vector<std::uint32_t>&
   const std::int32_t posterRow = sampleRow / n_;
   Sums* sums = nullptr;
   {
-    const std::lock_guard lock(mutex_);
+    const std::lock_guard lock(summing_);
     const auto [place, fresh] = open_.try_emplace(posterRow);  // a node that stays put
     sums = &place->second;
     if (fresh) {
@@ -188,7 +188,7 @@ void BlockAverage::Add(std::int32_t sampleRow, const std::vector<std::uint32_t>&
   if (!complete) return;
   // Every sample row of the poster row is in: no other thread touches it again.
   Emit(posterRow, sums->channels);
-  const std::lock_guard lock(mutex_);
+  const std::lock_guard lock(summing_);
   spareSums_.push_back(std::move(sums->channels));
   open_.erase(posterRow);
 }

@@ -82,9 +82,11 @@ class BlockAverage : public PictureRows {
   const std::function<bool(std::int32_t)> owned_;
   std::vector<bool> given_;  // per sample row; only the thread of PutRow and Finish
 
-  std::mutex mutex_;
+  std::mutex summing_;  // the rows partly summed, apart from the queue's lock
   std::unordered_map<std::int32_t, Sums> open_;  // poster rows partly summed
   std::vector<std::vector<std::uint32_t>> spareSums_;
+
+  std::mutex mutex_;  // the queue of rows, the threads' state
   std::deque<Job> queue_;
   std::vector<std::vector<std::uint32_t>> spareColours_;
   std::size_t queueBound_ = 0;

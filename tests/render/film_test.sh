@@ -215,6 +215,8 @@ said() {
     fail "said '$(head -n 1 "$dir/stderr")', not '$1'"
 }
 small=(--center-x 0 --center-y 0 --pixel-size 0.01 --width 10 --height 10)
+mistake "${small[@]}" --frames 3 --counts -o "$dir/bad"
+said "--counts: the frames of a film are colours; counts are for posters"
 mistake "${small[@]}" --frames 0 -o "$dir/bad"
 mistake "${small[@]}" --frames 100001 -o "$dir/bad"
 mistake "${small[@]}" --frames 12 --shard 0/0 -o "$dir/bad"

@@ -299,7 +299,13 @@ void AddPixelOptions(CLI::App& app, GivenPixels& given, bool counts) {
                 Refuse("--bit-depth", Quoted(v) + " is neither 8 nor 16");
               }
             });
-  if (!counts) return;
+  if (!counts) {
+    // Named in a message of its own rather than as an unknown option.
+    app.add_flag_function("--counts", [](std::int64_t) {
+         Refuse("--counts", "the frames of a film are colours; counts are for posters");
+       })->group("");
+    return;
+  }
   app.add_flag("--counts", given.counts,
                "the pass's escape counts instead of colours: a 16-bit grey PNG, one sample a\n"
                "pixel (0 where a faulted pass painted nothing), for colouring with other tools;\n"

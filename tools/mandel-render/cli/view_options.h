@@ -83,7 +83,8 @@ struct GivenPixels {
   bool counts = false;
 };
 
-// --supersample and --bit-depth, and where `counts` --counts, read into `given`.
+// --supersample and --bit-depth, and where `counts` --counts, read into `given`; else
+// --counts is refused with a message of its own (not shown in --help).
 void AddPixelOptions(CLI::App& app, GivenPixels& given, bool counts);
 
 // The pixels of the options over those of `poster` where there is one, into `view`, whose

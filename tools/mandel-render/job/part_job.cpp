@@ -4,11 +4,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "block_average.h"
-#include "counts_picture.h"
 #include "picture_file.h"
 #include "render_pass.h"
-#include "streamed_picture.h"
+#include "poster_surface.h"
 #include "worker_count.h"
 
 PartOutcome RenderPart(
@@ -41,20 +39,7 @@ PartOutcome RenderPart(
   PartWriter writer(path, part, parts, viewText);
   if (threads == 0) threads = mandel::DefaultWorkerCount();
   IdatStream stream(layout, shape.PaletteOrNull(), threads, budget, writer, owned);
-  // The pass paints samples, averaged into the part's own poster rows, or counts.
-  std::optional<BlockAverage> average;
-  std::optional<StreamedPicture> colours;
-  std::optional<CountsPicture> counts;
-  mandel::PixelSurface* picture = nullptr;
-  if (view.counts) {
-    picture = &counts.emplace(stream, layout.width, layout.height);
-  } else if (view.supersample > 1) {
-    average.emplace(stream, layout.width, layout.height, view.supersample, layout.kind, ownsPosterRow, threads);
-    picture = &colours.emplace(*average);
-  } else {
-    picture = &colours.emplace(stream);
-  }
-
+  PosterSurface picture(stream, stream, view, layout.width, layout.height, ownsPosterRow, threads);
   std::optional<PartFault> fault;
   std::optional<mandel::RowPlan> share;
   try {
@@ -80,7 +65,7 @@ PartOutcome RenderPart(
   }
   if (share) {
     outcome.pass = RunPass(
-        samples, *picture,
+        samples, picture.Surface(),
         [&](mandel::PixelSurface& surface) {
           outcome.largest = pass(samples, *share, surface);
           return "finished " + mandel::FormatCount(outcome.largest, 5);
@@ -92,9 +77,7 @@ PartOutcome RenderPart(
     }
   }
   outcome.fault = outcome.pass.fault;
-  if (colours) colours->Flush();
-  if (counts) counts->Flush();
-  if (average) average->Finish();
+  picture.Finish();
   stream.Finish();
   writer.Finish(outcome.largest, fault);
   return outcome;

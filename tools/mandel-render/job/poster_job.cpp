@@ -3,9 +3,7 @@
 
 #include <optional>
 
-#include "block_average.h"
-#include "counts_picture.h"
-#include "streamed_picture.h"
+#include "poster_surface.h"
 #include "worker_count.h"
 
 namespace {
@@ -37,23 +35,10 @@ PosterOutcome RenderPoster(const PosterView& view, const std::string& output,
     return outcome;
   }
   PictureWriter writer(output, format, view, threads, budget);
-  if (view.counts) {
-    CountsPicture picture(writer, writer.Width(), writer.Height());
-    outcome.pass = run(picture);
-    picture.Flush();
-  } else if (view.supersample > 1) {
-    BlockAverage average(writer, writer.Width(), writer.Height(), view.supersample,
-                         view.bitDepth == 16 ? PixelKind::Rgb16 : PixelKind::Rgb8, {},
-                         threads == 0 ? mandel::DefaultWorkerCount() : threads);
-    StreamedPicture picture(average);
-    outcome.pass = run(picture);
-    picture.Flush();
-    average.Finish();
-  } else {
-    StreamedPicture picture(writer);
-    outcome.pass = run(picture);
-    picture.Flush();
-  }
+  PosterSurface picture(writer, writer, view, writer.Width(), writer.Height(), {},
+                        threads == 0 ? mandel::DefaultWorkerCount() : threads);
+  outcome.pass = run(picture.Surface());
+  picture.Finish();
   const ProgressClock::time_point start = ProgressClock::now();
   writer.Finish(outcome.pass.fault);
   outcome.finishing = ProgressClock::now() - start;

@@ -17,15 +17,13 @@
 
 #include "picture_file.h"
 #include "safe_write.h"
+#include "test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+using test_files::ReadFile;
 
 fs::path Folder(const std::string& name) {
   const fs::path dir = fs::path(WORK_DIR) / name;

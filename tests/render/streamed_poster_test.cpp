@@ -16,24 +16,16 @@
 #include "image_surface.h"
 #include "poster_job.h"
 #include "render_pass.h"
+#include "test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using mandel::PrecisionMode;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+using test_files::ReadFile;
 
-fs::path Folder() {
-  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  const fs::path dir = fs::path(WORK_DIR) / (std::string("streamed_") + test->name());
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
+fs::path Folder() { return test_files::FreshFolder("streamed_"); }
 
 // The reference pass's picture of `request`, as RGB rows from the top, and its fault.
 struct Reference {

@@ -20,6 +20,8 @@ packages=(
   ffmpeg parallel                  # films: their video; their shares run at once in the tests
   time                             # the benchmarks' peak memory (GNU time)
   libgmp-dev                       # exact rationals: the linear-light tables made and checked
+  libflint-dev libflint-arb-dev    # deep views: exact rationals (FLINT) and ball arithmetic (Arb)
+  libmpfr-dev                      # deep films: correctly rounded powers and logarithms
 )
 
 missing=()

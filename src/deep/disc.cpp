@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "disc.h"
+
+namespace mandel::deep {
+
+Disc::Disc() {
+  arf_init(re_);
+  arf_init(im_);
+  mag_init(radius_);
+}
+
+Disc::Disc(const Disc& other) : Disc() { *this = other; }
+
+Disc& Disc::operator=(const Disc& other) {
+  arf_set(re_, other.re_);
+  arf_set(im_, other.im_);
+  mag_set(radius_, other.radius_);
+  return *this;
+}
+
+Disc::~Disc() {
+  arf_clear(re_);
+  arf_clear(im_);
+  mag_clear(radius_);
+}
+
+Disc Disc::Exact(const arf_t re, const arf_t im) {
+  Disc d;
+  arf_set(d.re_, re);
+  arf_set(d.im_, im);
+  return d;
+}
+
+Disc Disc::Of(const Rational& re, const Rational& im, std::int64_t precision) {
+  Disc d;
+  // arf_set_fmpq reports whether it rounded; a rounded part is off by less than one unit
+  // in its last place.
+  if (arf_set_fmpq(d.re_, re.get(), precision, ARF_RND_NEAR) != 0) {
+    arf_mag_add_ulp(d.radius_, d.radius_, d.re_, precision);
+  }
+  if (arf_set_fmpq(d.im_, im.get(), precision, ARF_RND_NEAR) != 0) {
+    arf_mag_add_ulp(d.radius_, d.radius_, d.im_, precision);
+  }
+  return d;
+}
+
+void Disc::SquarePlus(const Disc& c, std::int64_t precision) {
+  // For z = m + d with |d| <= r: z^2 + c = m^2 + c + (2 m d + d^2) + (c's own spread), so
+  // the new radius is 2|m| r + r^2 + c's radius, plus the roundings of the midpoint.
+  mag_t spread, magnitude, t;
+  mag_init(spread);
+  mag_init(magnitude);
+  mag_init(t);
+  if (!mag_is_zero(radius_)) {
+    arf_get_mag(magnitude, re_);
+    arf_get_mag(t, im_);
+    mag_hypot(magnitude, magnitude, t);   // |m|, rounded up
+    mag_mul_2exp_si(spread, magnitude, 1);
+    mag_add(spread, spread, radius_);     // 2|m| + r
+    mag_mul(spread, spread, radius_);     // (2|m| + r) r
+  }
+  mag_add(spread, spread, c.radius_);
+
+  // The squares and the product exact, each part of the new midpoint rounded once.
+  arf_t terms[3];
+  for (arf_t& term : terms) arf_init(term);
+  arf_mul(terms[0], re_, re_, ARF_PREC_EXACT, ARF_RND_DOWN);
+  arf_mul(terms[1], im_, im_, ARF_PREC_EXACT, ARF_RND_DOWN);
+  arf_neg(terms[1], terms[1]);
+  arf_set(terms[2], c.re_);
+  arf_t product;
+  arf_init(product);
+  arf_mul(product, re_, im_, ARF_PREC_EXACT, ARF_RND_DOWN);
+  arf_mul_2exp_si(product, product, 1);
+  arf_struct sum[3] = {*terms[0], *terms[1], *terms[2]};
+  const int inexactRe = arf_sum(re_, sum, 3, precision, ARF_RND_NEAR);
+  const int inexactIm = arf_add(im_, product, c.im_, precision, ARF_RND_NEAR);
+  if (inexactRe != 0) arf_mag_add_ulp(spread, spread, re_, precision);
+  if (inexactIm != 0) arf_mag_add_ulp(spread, spread, im_, precision);
+  mag_swap(radius_, spread);
+
+  arf_clear(product);
+  for (arf_t& term : terms) arf_clear(term);
+  mag_clear(spread);
+  mag_clear(magnitude);
+  mag_clear(t);
+}
+
+Escape Disc::Against4() const {
+  // Exactly: |mid|^2, and the squares of 2 + r and 2 - r. A radius holds 30 bits, so these
+  // are short; the midpoint's square has twice the midpoint's bits. Rounding here would
+  // leave open, at every precision, points whose |z| lies within a rounding of 2.
+  arf_t square, r, bound;
+  arf_init(square);
+  arf_init(r);
+  arf_init(bound);
+  arf_sosq(square, re_, im_, ARF_PREC_EXACT, ARF_RND_DOWN);
+  arf_set_mag(r, radius_);
+  Escape result = Escape::Unknown;
+  // Every point escaped if |mid| - r >= 2, that is |mid|^2 >= (2 + r)^2.
+  arf_add_ui(bound, r, 2, ARF_PREC_EXACT, ARF_RND_DOWN);
+  arf_mul(bound, bound, bound, ARF_PREC_EXACT, ARF_RND_DOWN);
+  if (arf_cmp(square, bound) >= 0) {
+    result = Escape::AtOrAbove;
+  } else if (arf_cmp_2exp_si(r, 1) < 0) {
+    // None escaped if |mid| + r < 2, that is |mid|^2 < (2 - r)^2.
+    arf_sub_ui(bound, r, 2, ARF_PREC_EXACT, ARF_RND_DOWN);
+    arf_mul(bound, bound, bound, ARF_PREC_EXACT, ARF_RND_DOWN);
+    if (arf_cmp(square, bound) < 0) result = Escape::Below;
+  }
+  arf_clear(square);
+  arf_clear(r);
+  arf_clear(bound);
+  return result;
+}
+
+bool Disc::MidpointEscaped() const {
+  arf_t s, four;
+  arf_init(s);
+  arf_init(four);
+  arf_sosq(s, re_, im_, ARF_PREC_EXACT, ARF_RND_DOWN);
+  arf_set_ui(four, 4);
+  const bool escaped = arf_cmp(s, four) >= 0;
+  arf_clear(s);
+  arf_clear(four);
+  return escaped;
+}
+
+}  // namespace mandel::deep

@@ -58,6 +58,10 @@ inline constexpr std::uint32_t White = 0x00FFFFFF;
 // (n * step / interval + offset) mod 256. Throws ArithmeticFault for an interval of 0
 // with a non-zero step (division by zero) and for a quotient that does not fit 32 bits.
 std::uint32_t CountToColor(std::uint16_t n, std::uint16_t maxIter, const ColourParams& colours);
+// The same rule for counts and depths of 32 bits (deep views go to 100,000,000): the low
+// 32 bits of n * step, divided by the interval truncating, plus the offset, mod 256, with
+// the same faults. For 16-bit counts it is CountToColor.
+std::uint32_t CountToColor32(std::uint32_t n, std::uint32_t maxIter, const ColourParams& colours);
 
 // Decimal digits with '-' for a negative value, blank-padded on the left to `width`
 // (a width above 255 counts as 255; a longer text is not cut).

@@ -12,10 +12,8 @@
 namespace mandel {
 
 std::optional<std::int32_t> RowPlan::Mirror(std::int32_t row) const {
-  // Outside 0..Height the mirror of a row inside lies outside too (a far axis may sit at
-  // the int64 limits, where 2 * Axis would overflow).
-  if (Axis < 0 || Axis > Height) return std::nullopt;
-  const std::int64_t m = 2 * Axis - row;
+  if (MirrorSum == kNoMirror) return std::nullopt;
+  const std::int64_t m = MirrorSum - row;
   if (m < 0 || m > Height) return std::nullopt;
   return static_cast<std::int32_t>(m);
 }
@@ -37,6 +35,9 @@ RowPlan PlanRows(double centerY, double pixelSize, std::int32_t height) {
                  : std::numeric_limits<std::int64_t>::min();
   }
   RowPlan plan{axis, height, 0, 1, 0, nullptr};
+  // Outside 0..Height the mirror of a row inside lies outside too (a far axis may sit at
+  // the int64 limits, where 2 * Axis would overflow).
+  if (axis >= 0 && axis <= height) plan.MirrorSum = 2 * axis;
   if (0 < axis && axis < height) {
     plan.First = static_cast<std::int32_t>(axis);
     // Walk toward the farther edge: its rows mirror onto all of the nearer side.

@@ -36,11 +36,17 @@ struct RowPlan {
   // them; empty for the whole pass.
   std::shared_ptr<const std::vector<std::int32_t>> Share;
 
+  // Rows r and MirrorSum - r are mirror images where both lie in 0..Height: 2 * Axis where
+  // the axis row lies in 0..Height, an odd sum for a deep view whose real axis runs between
+  // two rows, kNoMirror where no row mirrors another.
+  static constexpr std::int64_t kNoMirror = -1;
+  std::int64_t MirrorSum = kNoMirror;
+
   // The pass's row `index`, and that row's place in the whole pass's order.
   std::int32_t Row(std::int32_t index) const { return First + WholeIndex(index) * Step; }
   std::int32_t WholeIndex(std::int32_t index) const { return Share ? (*Share)[index] : index; }
-  // The row that mirrors `row` across the axis, or nullopt when it lies outside 0..Height.
-  // On the axis row this is the row itself.
+  // The row that mirrors `row` across the axis, or nullopt when it lies outside 0..Height
+  // or there is no mirror. On the axis row this is the row itself.
   std::optional<std::int32_t> Mirror(std::int32_t row) const;
 };
 

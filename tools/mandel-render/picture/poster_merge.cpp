@@ -99,7 +99,7 @@ std::int32_t PlanIndexOf(const mandel::RowPlan& plan, std::int32_t row) {
     return i >= 0 && i < plan.Count ? i : -1;
   };
   std::int64_t index = indexOf(row);
-  if (index < 0) index = indexOf(2 * plan.Axis - row);
+  if (index < 0 && plan.MirrorSum != mandel::RowPlan::kNoMirror) index = indexOf(plan.MirrorSum - row);
   return static_cast<std::int32_t>(index);
 }
 

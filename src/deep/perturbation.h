@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The fast path of a proven count: the pixel's offset from the reference orbit, iterated
+// in doubles with a running rigorous bound of its distance from the exact offset, and
+// every comparison of |z|^2 with 4 made against that bound.
+//
+// With z_k = Z_j + d the exact orbit (Z_j the reference's), the exact offset follows
+//   d' = 2 Z_j d + d^2 + dc,
+// and the computed offset w (and dc's double) differ from it by at most e, where after
+// each round
+//   e' = rho + g + 2 R_j |w| + e (2 |Z_j + w| + e),
+// rho being the roundings of the round's operations, g dc's own error and R_j the
+// reference's (its radius and its rounding to doubles): f(d) - f(w) = (d - w)(2 Z + d + w)
+// for f(d) = 2 Z d + d^2 + dc, and 2 (Z - Z^) w is what the doubles of Z_j leave out.
+// |z_k| is then within R_j + e + (the rounding of Z^_j + w) of |Z^_j + w|, so a round is
+// decided when that interval lies wholly on one side of 2.
+//
+// Offsets are rebased onto the orbit's start (w <- z, j <- 0, Z_0 = 0) where |z| < |w|, and
+// where the reference ends, so that the offset never swamps the orbit and no glitch forms.
+// Offsets far below the smallest doubles are kept scaled by 2^s (s >= 0), their square then
+// left out with its bound added (it is below 2^-700 of the offset): the range reaches
+// pixel sizes of 10^-10000 and orbits that pass within 10^-5000 of 0.
+#pragma once
+
+#include <cstdint>
+
+#include "float_exp.h"
+#include "reference_orbit.h"
+
+namespace mandel::deep {
+
+// A pixel's offset from the reference point, dc = c - C, as the fast path takes it.
+struct PixelOffset {
+  FloatExp re, im;
+  FloatExp error;  // at or above |dc - (re + im i)|
+};
+
+struct FastCount {
+  bool decided = false;    // false: a round could not be decided; nothing is proven
+  std::uint32_t count = 0; // where decided: min(k* + 1, depth)
+  std::uint64_t rounds = 0; // rounds iterated
+};
+
+// The count of the pixel at offset `dc` from the reference point of `orbit` (computed to
+// at least depth - 1 rounds, or ended earlier), for `depth` (a depth of 0 acting as 1).
+FastCount PerturbedCount(const ReferenceOrbit& orbit, const PixelOffset& dc, std::uint32_t depth);
+
+}  // namespace mandel::deep

@@ -95,7 +95,8 @@ Rational DecimalValue(const NumberParts& parts, std::int64_t limit) {
   const std::int64_t power = exponent - static_cast<std::int64_t>(parts.fractionDigits.size());
   const std::int64_t lead = power + static_cast<std::int64_t>(digits.size()) - 1;
   // At lead = limit only 10^limit itself, a 1 and zeros, is within it.
-  if (lead > limit || (lead == limit && digits.find_first_not_of('0', 1) != std::string::npos)) {
+  const bool tenToLimit = digits[0] == '1' && digits.find_first_not_of('0', 1) == std::string::npos;
+  if (lead > limit || (lead == limit && !tenToLimit)) {
     RefuseMagnitude(true, limit);
   }
   if (lead < -limit) RefuseMagnitude(false, limit);

@@ -157,6 +157,8 @@ TEST(ReadExactReal, TakesItsLimitsAndNothingPast) {
       {"20001 characters of a 0", Repeated(' ', 20000) + "0", "has more than 20000 characters"},
       {"10^20001", "1e20001", kAbove},
       {"just above 10^20000", "1.000000000000000000001e20000", kAbove},
+      {"2 x 10^20000", "2e20000", kAbove},
+      {"-9 x 10^20000", "-0.0009e20004", kAbove},
       {"10^20000 + 1 in hex digits", tenTo20000PlusOneInHex, kAbove},
       {"-10^20001", "-1e20001", kAbove},
       {"10^-20001", "1e-20001", kBelow},
@@ -221,6 +223,65 @@ TEST(ReadExactReal, RefusesWhatIsNotANumberSayingWhere) {
       {Repeated('7', 19999) + "x", "is not a number: its character 20000, 'x', does not fit"},
   };
   for (const Case& c : kCases) EXPECT_EQ(ExactRefusal(c.text), c.message) << '"' << c.text << '"';
+}
+
+// Random texts against their values built digit by digit in rational arithmetic, and in
+// lowest terms (a value that is not would compare unequal to an equal one). Digits ending
+// in many zeros, or multiples of high powers of 5 and 2, are where a fraction over a power
+// of ten cancels most.
+TEST(ReadExactReal, AgreesWithDigitByDigitArithmetic) {
+  std::mt19937_64 random(20270104);
+  auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  for (int i = 0; i < 3000; ++i) {
+    const bool hex = pick(3) == 0;
+    const int base = hex ? 16 : 10;
+    std::string digits;
+    switch (pick(3)) {
+      case 0: digits = std::to_string(random() % 1000) + std::string(pick(30), '0'); break;
+      case 1: {
+        fmpz_t n;
+        fmpz_init_set_ui(n, pick(2) == 0 ? 5 : 2);
+        fmpz_pow_ui(n, n, static_cast<ulong>(pick(120)));
+        fmpz_mul_ui(n, n, random() % 100 + 1);
+        char* text = fmpz_get_str(nullptr, base, n);
+        digits = text;
+        flint_free(text);
+        fmpz_clear(n);
+        break;
+      }
+      default:
+        for (int d = pick(60) + 1; d > 0; --d) digits += "0123456789abcdef"[pick(base)];
+    }
+    const std::size_t point = static_cast<std::size_t>(pick(static_cast<int>(digits.size()) + 1));
+    const int exponent = pick(121) - 60;
+    const bool negative = pick(2) == 0;
+
+    std::string text = negative ? "-" : (pick(2) == 0 ? "+" : "");
+    text += hex ? "0x" : "";
+    text += digits.substr(0, point);
+    if (point < digits.size() || pick(2) == 0) text += hex || pick(2) == 0 ? "." : ",";
+    text += digits.substr(point);
+    text.append(hex ? "p" : "e").append(std::to_string(exponent));
+
+    Rational want(0);
+    for (const char c : digits) {
+      want = want * Rational(base) + Rational(c <= '9' ? c - '0' : c - 'a' + 10);
+    }
+    for (std::size_t f = point; f < digits.size(); ++f) want = want / Rational(base);
+    const Rational step(hex ? 2 : 10);
+    for (int e = 0; e < (exponent < 0 ? -exponent : exponent); ++e) {
+      want = exponent < 0 ? want / step : want * step;
+    }
+    if (negative) want = -want;
+
+    try {
+      const Rational value = ReadExactReal(text);
+      EXPECT_TRUE(fmpq_is_canonical(value.get())) << text;
+      EXPECT_TRUE(value == want) << text << " read as " << value.Fraction();
+    } catch (const ExactTextError& error) {
+      ADD_FAILURE() << text << " refused: " << error.what();
+    }
+  }
 }
 
 TEST(CanonicalText, WritesTheOneTextOfEachValue) {
@@ -314,6 +375,10 @@ TEST(ReadCanonicalText, RefusesEveryOtherFormNamingTheCanonicalOne) {
       {"0x1", "is not a number: its character 2, 'x', does not fit"},
       {"", "is not a number: it is empty"},
       {"1e+100001", "has a magnitude beyond 10^100000, the largest that is read"},
+      {"1e+100000", ""},
+      {"2e+100000", "has a magnitude beyond 10^100000, the largest that is read"},
+      {"1e-100000", ""},
+      {"9e-100001", "has a magnitude below 10^-100000, the smallest that is read but 0"},
       {Then("1", '0', 1'000'000), "has more than 1000000 characters"},
   };
   for (const Case& c : kCases) {

@@ -59,7 +59,8 @@ Rational ReadExactReal(std::string_view text);
 // value without leading or trailing zeros, as M x 10^N with M from 1 to below 10 -
 // written plain where -6 <= N <= 20 ("-0.0001", "12500", "0.75"), else in scientific
 // form with one digit before the point and a signed exponent ("-1.25e-10000", "4e+21",
-// "5e-7").
+// "5e-7"). Any value is written, however long its text: 2^-60000 takes 41947 characters;
+// beyond kMaxCanonicalText, ReadCanonicalText refuses it.
 std::string CanonicalText(const Rational& value);
 
 // The value of a text that CanonicalText writes, and of no other (a reader of the view's

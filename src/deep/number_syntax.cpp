@@ -45,17 +45,15 @@ class Scanner {
   explicit Scanner(std::string_view text) : text_(text) {}
 
   bool AtEnd() const { return i_ == text_.size(); }
-  std::size_t Position() const { return i_; }
   bool Take(char a, char b) {
     if (AtEnd() || (text_[i_] != a && text_[i_] != b)) return false;
     ++i_;
     return true;
   }
-  // The sign's character, if one is there: '-' or '+'.
-  bool TakeSign(bool& negative) {
-    if (AtEnd() || (text_[i_] != '-' && text_[i_] != '+')) return false;
+  // A '-' or '+', if one is there.
+  void TakeSign(bool& negative) {
+    if (AtEnd() || (text_[i_] != '-' && text_[i_] != '+')) return;
     negative = text_[i_++] == '-';
-    return true;
   }
   template <typename IsOfRun>
   std::string_view Run(IsOfRun isOfRun) {

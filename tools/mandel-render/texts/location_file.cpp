@@ -139,7 +139,8 @@ Location ReadLocation(const std::string& path) {
     if (key == kZoom && number.Sign() <= 0) {
       throw LocationError(what + "is not above 0: a zoom gives the view's height as 4 / zoom");
     }
-    (key == kRe ? location.re : key == kIm ? location.im : location.zoom) = std::move(number);
+    Rational* const field[] = {&location.re, &location.im, &location.zoom};
+    *field[key] = std::move(number);
   }
 
   for (const Key key : {kRe, kIm, kZoom}) {

@@ -41,11 +41,15 @@ double Larger(double a, double b) { return a > b ? a : b; }
 // like the offset, adds to it exactly but for the one rounding of the sum).
 bool WithinDoubles(const FloatExp& x, std::int64_t s) { return x.IsZero() || x.exponent + s <= 300; }
 
+// kProbed: the tests' version, which reports every round and may leave terms out; the
+// pictures' has neither, so that its hot loop is what it looks like.
+template <bool kProbed>
 class Pixel {
  public:
-  Pixel(const ReferenceOrbit& orbit, const PixelOffset& dc, std::uint32_t depth)
+  Pixel(const ReferenceOrbit& orbit, const PixelOffset& dc, std::uint32_t depth,
+        const KernelProbe* probe)
       : orbit_(orbit), points_(orbit.Points()), last_(orbit.Size() - 1), dc_(dc),
-        lastRound_(depth - 2) {}
+        lastRound_(depth - 2), probe_(probe) {}
 
   FastCount Run();
 
@@ -57,12 +61,25 @@ class Pixel {
   void ToNear();
   void ToFar();
   double L1() const { return std::fabs(wr_) + std::fabs(wi_); }
+  // A term of the bound, or 0 where a probe leaves it out.
+  Bound Term(unsigned term, Bound value) const {
+    if constexpr (kProbed) {
+      if ((probe_->leaveOut & term) != 0) return Bound();
+    }
+    return value;
+  }
+  void Observe() const {
+    if constexpr (kProbed) {
+      if (probe_->observe) probe_->observe({k_, j_, s_, wr_, wi_, e_.Value()});
+    }
+  }
 
   const ReferenceOrbit& orbit_;
   const ReferencePoint* points_;
   const std::uint32_t last_;  // the reference's last point
   const PixelOffset& dc_;
   const std::uint32_t lastRound_;  // the last round whose test can change the count
+  const KernelProbe* probe_;
 
   std::uint32_t k_ = 0;  // the pixel's round: z_k
   std::uint32_t j_ = 1;  // its reference point: z_k = Z_j + offset
@@ -76,7 +93,8 @@ class Pixel {
   double down_ = 0;      // far mode: 2^-min(s, 1000), at or above 2^-s
 };
 
-void Pixel::Rescale(std::int64_t s) {
+template <bool kProbed>
+void Pixel<kProbed>::Rescale(std::int64_t s) {
   const std::int64_t by = s - s_;
   wr_ = std::ldexp(wr_, static_cast<int>(by));
   wi_ = std::ldexp(wi_, static_cast<int>(by));
@@ -91,17 +109,20 @@ void Pixel::Rescale(std::int64_t s) {
   down_ = std::ldexp(1.0, -static_cast<int>(s < 1000 ? s : 1000));
 }
 
-void Pixel::ToNear() {
+template <bool kProbed>
+void Pixel<kProbed>::ToNear() {
   Rescale(0);
   far_ = false;
 }
 
-void Pixel::ToFar() {
+template <bool kProbed>
+void Pixel<kProbed>::ToFar() {
   far_ = true;
   Rescale(-std::ilogb(L1()));  // |w|_1 from 1 to 2
 }
 
-Pixel::Step Pixel::NearRound() {
+template <bool kProbed>
+typename Pixel<kProbed>::Step Pixel<kProbed>::NearRound() {
   const ReferencePoint* z = &points_[j_];
   const double zr = z->re + wr_;
   const double zi = z->im + wi_;
@@ -137,11 +158,12 @@ Pixel::Step Pixel::NearRound() {
   // |Z_j + w| for the exact Z_j: mag, its rounding, the reference's error, the sum's rounding
   // (after a rebase Z_0 = 0 and w is z itself: the same terms bound it).
   const Bound reach = Bound::Above(mag) + Bound::Above(mag) * Bound::Above(0x1p-51) + r + kUnit * z1;
-  e_ = (kGamma4 * ((Bound::Magnitude(ar) + Bound::Magnitude(ai)) * w1 +
-                   Bound::Magnitude(dr_) + Bound::Magnitude(di_))  // the round's roundings
-        + g_                                                       // dc's error
-        + Bound::Above(2) * r * w1                                 // Z's error times w
-        + e_ * (Bound::Above(2) * reach + e_))                     // the old error, carried
+  e_ = (Term(KernelProbe::kRoundings,  // the round's roundings
+             kGamma4 * ((Bound::Magnitude(ar) + Bound::Magnitude(ai)) * w1 +
+                        Bound::Magnitude(dr_) + Bound::Magnitude(di_))) +
+        Term(KernelProbe::kDcError, g_) +                                    // dc's error
+        Term(KernelProbe::kReferenceError, Bound::Above(2) * r * w1) +      // Z's error times w
+        Term(KernelProbe::kCarried, e_ * (Bound::Above(2) * reach + e_)))   // the old error
            .Widened();
   wr_ = nr;
   wi_ = ni;
@@ -151,7 +173,8 @@ Pixel::Step Pixel::NearRound() {
   return Step::Go;
 }
 
-Pixel::Step Pixel::FarRound() {
+template <bool kProbed>
+typename Pixel<kProbed>::Step Pixel<kProbed>::FarRound() {
   const ReferencePoint* z = &points_[j_];
   // |offset| + its error is below 2^-700 (limit_ * 2^-s): z_k lies within that of Z_j.
   if (!(z->high < 2)) {
@@ -188,12 +211,14 @@ Pixel::Step Pixel::FarRound() {
   const Bound w1 = Bound::Magnitude(wr_) + Bound::Magnitude(wi_);
   const Bound down = Bound::Above(down_);
   const Bound r = Bound::Above(z->error);
-  e_ = (kGamma3 * ((Bound::Magnitude(ar) + Bound::Magnitude(ai)) * w1 +
-                   Bound::Magnitude(dr_) + Bound::Magnitude(di_))  // the round's roundings
-        + g_                                                       // dc's error
-        + w1 * w1 * down                                           // the square left out
-        + Bound::Above(2) * r * w1                                 // Z's error times w
-        + e_ * (Bound::Above(2) * (Bound::Above(z->high) + down * w1) + down * e_))  // carried
+  e_ = (Term(KernelProbe::kRoundings,  // the round's roundings
+             kGamma3 * ((Bound::Magnitude(ar) + Bound::Magnitude(ai)) * w1 +
+                        Bound::Magnitude(dr_) + Bound::Magnitude(di_))) +
+        Term(KernelProbe::kDcError, g_) +                                    // dc's error
+        w1 * w1 * down +                                                     // the square left out
+        Term(KernelProbe::kReferenceError, Bound::Above(2) * r * w1) +      // Z's error times w
+        Term(KernelProbe::kCarried,                                          // the old error
+             e_ * (Bound::Above(2) * (Bound::Above(z->high) + down * w1) + down * e_)))
            .Widened();
   wr_ = nr;
   wi_ = ni;
@@ -213,7 +238,8 @@ Pixel::Step Pixel::FarRound() {
   return Step::Go;
 }
 
-FastCount Pixel::Run() {
+template <bool kProbed>
+FastCount Pixel<kProbed>::Run() {
   FastCount result;
   // z_0 = c = Z_1 + dc.
   const double lead = Larger(dc_.re.IsZero() ? -1e9 : static_cast<double>(dc_.re.exponent),
@@ -226,8 +252,9 @@ FastCount Pixel::Run() {
   }
   wr_ = dr_;
   wi_ = di_;
-  e_ = g_;
+  e_ = Term(KernelProbe::kDcError, g_);
   for (;;) {
+    Observe();
     const Step step = far_ ? FarRound() : NearRound();
     if (step == Step::Go) continue;
     result.rounds = k_;
@@ -243,7 +270,15 @@ FastCount Pixel::Run() {
 FastCount PerturbedCount(const ReferenceOrbit& orbit, const PixelOffset& dc, std::uint32_t depth) {
   if (depth <= 1) return {true, 1, 0};
   if (orbit.Size() < 2) return {};  // no Z_1: nothing to follow
-  Pixel pixel(orbit, dc, depth);
+  Pixel<false> pixel(orbit, dc, depth, nullptr);
+  return pixel.Run();
+}
+
+FastCount PerturbedCount(const ReferenceOrbit& orbit, const PixelOffset& dc, std::uint32_t depth,
+                         const KernelProbe& probe) {
+  if (depth <= 1) return {true, 1, 0};
+  if (orbit.Size() < 2) return {};
+  Pixel<true> pixel(orbit, dc, depth, &probe);
   return pixel.Run();
 }
 

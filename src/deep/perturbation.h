@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "float_exp.h"
 #include "reference_orbit.h"
@@ -43,5 +44,27 @@ struct FastCount {
 // The count of the pixel at offset `dc` from the reference point of `orbit` (computed to
 // at least depth - 1 rounds, or ended earlier), for `depth` (a depth of 0 acting as 1).
 FastCount PerturbedCount(const ReferenceOrbit& orbit, const PixelOffset& dc, std::uint32_t depth);
+
+// For the tests that show each term of the bound is needed, never for a picture: the
+// state after each round, and terms of the bound to leave out.
+struct RoundState {
+  std::uint32_t k = 0;  // the round just begun: z_k = Z_j + offset
+  std::uint32_t j = 0;
+  std::int64_t scale = 0;  // w = offset * 2^scale
+  double wr = 0, wi = 0;
+  double error = 0;        // the bound of |offset * 2^scale - w|
+};
+struct KernelProbe {
+  enum Term : unsigned {
+    kRoundings = 1,       // the round's own roundings
+    kDcError = 2,         // dc's rounding to doubles
+    kReferenceError = 4,  // the reference point's error times the offset
+    kCarried = 8,         // the old error carried through the round
+  };
+  unsigned leaveOut = 0;
+  std::function<void(const RoundState&)> observe;
+};
+FastCount PerturbedCount(const ReferenceOrbit& orbit, const PixelOffset& dc, std::uint32_t depth,
+                         const KernelProbe& probe);
 
 }  // namespace mandel::deep

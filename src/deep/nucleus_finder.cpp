@@ -188,10 +188,10 @@ FoundNucleus FindNucleusOfPeriod(const Rational& centreX, const Rational& centre
       return found;
     }
     if (proof.outcome == ProofOutcome::LowerPeriod) {
-      NotProved("the root of " + Periodic(period) + " that Newton's method reached is within " +
-                Periodic(proof.divisor) + "'s reach (a nucleus of period " +
-                std::to_string(proof.divisor) + ", which divides " + std::to_string(period) +
-                ", or too near one to tell)");
+      const std::string divisor = std::to_string(proof.divisor);
+      NotProved("the root of " + Periodic(period) + " that Newton's method reached may be of a " +
+                "lower period: " + Periodic(proof.divisor) + " (" + divisor + " divides " +
+                std::to_string(period) + ") does not exclude 0 on its ball");
     }
     if (attempt + 1 == kProofAttempts) {
       NotProved("no ball about the root of " + Periodic(period) +

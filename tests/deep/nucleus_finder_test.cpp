@@ -204,9 +204,9 @@ TEST(NucleusFinder, RefusesAPeriodThatIsNotTheNucleus) {
     const char* says;
   };
   const Case cases[] = {
-      {"period 3 taken for 6", Decimal("-1.7548"), Rational(0), 6, "within F_3's reach"},
-      {"period 2 taken for 4", Decimal("-0.99"), Rational(0), 4, "within F_2's reach"},
-      {"period 1 taken for 2", Decimal("0.001"), Decimal("0.001"), 2, "within F_1's reach"},
+      {"period 3 taken for 6", Decimal("-1.7548"), Rational(0), 6, "lower period: F_3 (3 divides 6) does not exclude 0"},
+      {"period 2 taken for 4", Decimal("-0.99"), Rational(0), 4, "lower period: F_2 (2 divides 4) does not exclude 0"},
+      {"period 1 taken for 2", Decimal("0.001"), Decimal("0.001"), 2, "lower period: F_1 (1 divides 2) does not exclude 0"},
   };
   for (const Case& c : cases) {
     try {

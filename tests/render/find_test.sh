@@ -5,7 +5,9 @@
 # Usage: find_test.sh MANDEL_RENDER WORK_DIR
 set -uo pipefail
 render=$1
-dir=$2
+# A folder of its own: the other command-line tests run at once in WORK_DIR.
+dir=$2/find
+mkdir -p "$dir"
 failures=0
 
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }

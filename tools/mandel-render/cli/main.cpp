@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // mandel-render: runs the window's render pass headless and writes the picture as a PNG
-// or PPM poster; `mandel-render film` makes a zoom film (film.h). The options and exit
-// codes: mandel-render --help, mandel-render film --help.
+// or PPM poster; `mandel-render film` makes a zoom film (film.h), `mandel-render merge`
+// joins a poster's parts, `mandel-render find` proves a minibrot's nucleus near a view.
+// The options and exit codes: mandel-render --help, mandel-render film --help, ...
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <string_view>
 
 #include "film_command_line.h"
+#include "find_command_line.h"
 #include "merge_command_line.h"
 #include "part_job.h"
 #include "fractal.h"
@@ -80,6 +82,7 @@ int RenderPartOf(const PosterOptions& options, unsigned threads) {
 int main(int argc, char** argv) {
   if (argc > 1 && std::string_view(argv[1]) == "film") return RunFilm(argc - 1, argv + 1);
   if (argc > 1 && std::string_view(argv[1]) == "merge") return RunMerge(argc - 1, argv + 1);
+  if (argc > 1 && std::string_view(argv[1]) == "find") return RunFind(argc - 1, argv + 1);
   PosterOptions options;
   if (const std::optional<int> exitCode = ReadCommandLine(argc, argv, options)) return *exitCode;
   if (!options.info.empty()) return PrintInfo(options.info);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "perturbation.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "bound.h"
@@ -266,6 +267,21 @@ FastCount Pixel<kProbed>::Run() {
 }
 
 }  // namespace
+
+PixelOffset OffsetOf(const RoundedReal& re, const RoundedReal& im) {
+  // |part| < 2^(exponent + 1), so a rounded part's error is below 2^(exponent + 1 - 52); the
+  // pair's below the sum of its parts', at most twice the larger.
+  std::int64_t larger = 0;
+  int rounded = 0;
+  for (const RoundedReal* part : {&re, &im}) {
+    if (part->exact || part->value.IsZero()) continue;
+    larger = rounded == 0 ? part->value.exponent : std::max(larger, part->value.exponent);
+    ++rounded;
+  }
+  FloatExp error;
+  if (rounded > 0) error = {1.0, larger + 1 - 52 + (rounded - 1)};
+  return {re.value, im.value, error};
+}
 
 FastCount PerturbedCount(const ReferenceOrbit& orbit, const PixelOffset& dc, std::uint32_t depth) {
   if (depth <= 1) return {true, 1, 0};

@@ -25,6 +25,7 @@
 #include <functional>
 
 #include "float_exp.h"
+#include "proven_view.h"
 #include "reference_orbit.h"
 
 namespace mandel::deep {
@@ -34,6 +35,10 @@ struct PixelOffset {
   FloatExp re, im;
   FloatExp error;  // at or above |dc - (re + im i)|
 };
+
+// dc from its parts rounded to 53 bits (NearestFloatExp: each within 2^-52 of its
+// magnitude, or exact), with the bound of their error.
+PixelOffset OffsetOf(const RoundedReal& re, const RoundedReal& im);
 
 struct FastCount {
   bool decided = false;    // false: a round could not be decided; nothing is proven

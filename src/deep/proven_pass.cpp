@@ -26,16 +26,8 @@ struct PassData {
   const ReferenceOrbit& orbit;
   bool reference;
   std::int64_t ballPrecision;
-  std::vector<FloatExp> columnOffsets;  // SampleX(c) - C
+  std::vector<RoundedReal> columnOffsets;  // SampleX(c) - C
 };
-
-PixelOffset OffsetOf(const FloatExp& re, const FloatExp& im) {
-  // Each part is within 2^-52 of its magnitude; the pair within twice the larger.
-  const FloatExp& larger = (re.IsZero() || (!im.IsZero() && im.exponent > re.exponent)) ? im : re;
-  FloatExp error;
-  if (!larger.IsZero()) error = {1.0, larger.exponent + 1 - 52 + 1};
-  return {re, im, error};
-}
 
 void ComputeRow(const PassData& pass, std::int32_t row, ComputedRow& out,
                 const std::atomic<bool>& cancelled) {
@@ -45,7 +37,7 @@ void ComputeRow(const PassData& pass, std::int32_t row, ComputedRow& out,
   out.unproven.clear();
   out.fastPixels = out.ballPixels = out.fastRounds = out.ballRounds = 0;
   const Rational y = SampleY(view, row);
-  const FloatExp dy = NearestFloatExp(y - pass.orbit.Im());
+  const RoundedReal dy = NearestFloatExp(y - pass.orbit.Im());
   for (std::int32_t c = 0; c <= view.width; ++c) {
     if (cancelled) return;
     std::uint32_t count = 0;

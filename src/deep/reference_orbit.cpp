@@ -134,7 +134,8 @@ ReferenceOrbit ReferenceOrbit::Compute(const Rational& re, const Rational& im,
     for (std::uint32_t j = 0; j < rounds; ++j) {
       if (j > 0) {
         z.SquarePlus(c, precision);
-        if (!Accurate(z, floor)) {
+        // A fixed precision takes whatever accuracy it gives: a rough reference on purpose.
+        if (fixedPrecision == 0 && !Accurate(z, floor)) {
           complete = false;
           break;
         }

@@ -44,7 +44,8 @@ class ReferenceOrbit {
   // The orbit of C = re + im i (exact) for the points Z_0 to Z_(rounds - 1) at most,
   // for offsets down to about `scale` (a view's pixel size). `progress` is told the
   // rounds done now and then, and the rounds there are to do. `precision`, where not 0,
-  // is the one precision used (for tests that need a rough reference).
+  // is the one precision used, whatever accuracy it gives (for tests that need a rough
+  // reference).
   static ReferenceOrbit Compute(const Rational& re, const Rational& im, std::uint32_t rounds,
                                 const Rational& scale,
                                 const std::function<void(std::uint64_t, std::uint64_t)>& progress = {},

@@ -21,6 +21,7 @@
 // pixel sizes of 10^-10000 and orbits that pass within 10^-5000 of 0.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -49,6 +50,14 @@ struct FastCount {
 // The count of the pixel at offset `dc` from the reference point of `orbit` (computed to
 // at least depth - 1 rounds, or ended earlier), for `depth` (a depth of 0 acting as 1).
 FastCount PerturbedCount(const ReferenceOrbit& orbit, const PixelOffset& dc, std::uint32_t depth);
+// The same for the pixels of a row, counts[i] for dcs[i]: two orbits at a time, whose
+// rounds are independent, so that the processor overlaps them.
+void PerturbedCounts(const ReferenceOrbit& orbit, const PixelOffset* dcs, std::size_t count,
+                     std::uint32_t depth, FastCount* counts);
+// The same loop without its bound: every test made against the computed orbit alone, so
+// that nothing is proven. For the benchmark of what the bound costs, never for a picture.
+void UnboundedCounts(const ReferenceOrbit& orbit, const PixelOffset* dcs, std::size_t count,
+                     std::uint32_t depth, FastCount* counts);
 
 // For the tests that show each term of the bound is needed, never for a picture: the
 // state after each round, and terms of the bound to leave out.

@@ -124,6 +124,7 @@ ReferenceOrbit ReferenceOrbit::Compute(const Rational& re, const Rational& im,
     orbit.nearZero_.clear();
     orbit.tiny_.clear();
     orbit.lastLow_ = 0;
+    orbit.maxError_ = 0;
     orbit.precision_ = precision;
     const Disc c = Disc::Of(re, im, precision);
     Disc z;  // Z_0 = 0
@@ -153,6 +154,7 @@ ReferenceOrbit ReferenceOrbit::Compute(const Rational& re, const Rational& im,
       point.high = std::nextafter(MagnitudeUp(z.Re(), z.Im()) + radius, INFINITY);
       const bool nearZero = point.high < 0x1p-100;
       orbit.points_.push_back(point);
+      if (!(point.error <= orbit.maxError_)) orbit.maxError_ = point.error;  // NaN too
       orbit.nearZero_.push_back(nearZero ? 1 : 0);
       if (nearZero) {
         TinyPoint tiny{j, ToFloatExp(z.Re()), ToFloatExp(z.Im()), {}};

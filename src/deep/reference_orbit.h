@@ -61,6 +61,8 @@ class ReferenceOrbit {
   const TinyPoint& Tiny(std::uint32_t j) const;
   // A bound below |Z_(Size() - 1)|: at or above 2 where the orbit ended by escaping.
   double LastLow() const { return lastLow_; }
+  // The largest error of its points.
+  double MaxError() const { return maxError_; }
   std::int64_t Precision() const { return precision_; }
 
  private:
@@ -69,6 +71,7 @@ class ReferenceOrbit {
   std::vector<std::uint8_t> nearZero_;
   std::vector<TinyPoint> tiny_;  // in increasing index
   double lastLow_ = 0;
+  double maxError_ = 0;
   std::int64_t precision_ = 0;
 };
 

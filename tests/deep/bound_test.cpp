@@ -145,8 +145,12 @@ TEST(ProvenBound, HoldsAtEveryRoundAndEachTermIsNeeded) {
   for (const Case& c : kCases) {
     const Verdict v = Judge(c);
     EXPECT_GT(v.rounds, 20u) << c.name << ": too short an orbit to show anything";
-    if (std::string(c.name).find("rebased") != std::string::npos) EXPECT_GT(v.rebased, 0u) << c.name;
-    if (std::string(c.name).find("scaled") != std::string::npos) EXPECT_TRUE(v.scaled) << c.name;
+    if (std::string(c.name).find("rebased") != std::string::npos) {
+      EXPECT_GT(v.rebased, 0u) << c.name;
+    }
+    if (std::string(c.name).find("scaled") != std::string::npos) {
+      EXPECT_TRUE(v.scaled) << c.name;
+    }
     if (c.leaveOut == 0) {
       EXPECT_TRUE(v.heldEverywhere) << c.name << " (" << v.rounds << " rounds)";
     } else {

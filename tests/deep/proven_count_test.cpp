@@ -38,6 +38,12 @@ class CountsPicture : public PixelSurface {
   std::vector<std::uint16_t> counts_;
 };
 
+ProvenSettings OnThreads(unsigned threads) {
+  ProvenSettings settings;
+  settings.threads = threads;
+  return settings;
+}
+
 ProvenView ViewOf(const char* x, const char* y, const char* p, std::int32_t side, std::uint32_t depth) {
   ProvenView view;
   view.centerX = ReadExactReal(x);
@@ -72,7 +78,7 @@ TEST(ProvenCount, ExactOrbitsWithKnownCounts) {
     const ProvenView view = ViewOf(c.re, c.im, "1e-10", 0, c.depth);
     CountsPicture picture(1, 1);
     ProvenTally tally;
-    const std::string status = DrawProven(view, picture, ProvenSettings{1}, tally);
+    const std::string status = DrawProven(view, picture, OnThreads(1), tally);
     EXPECT_EQ(picture.At(0, 0), c.want) << c.re << " + " << c.im << "i at depth " << c.depth;
     EXPECT_EQ(tally.unproven, 0u) << c.re << " + " << c.im << "i";
     EXPECT_EQ(status, ProvenStatus(c.want, 0));
@@ -129,7 +135,7 @@ TEST(ProvenCount, DeepViewsAgainstArbBoxes) {
     const ProvenView view = ViewOf(c.x, c.y, c.p, c.side, c.depth);
     CountsPicture picture(c.side + 1, c.side + 1);
     ProvenTally tally;
-    DrawProven(view, picture, ProvenSettings{3}, tally);
+    DrawProven(view, picture, OnThreads(3), tally);
     EXPECT_EQ(tally.unproven, 0u) << c.p;
     // The yardstick's first precision: 128 bits below the pixel size.
     const slong start = BitsBelowOne(view.pixelSize) + 128;
@@ -151,8 +157,8 @@ TEST(ProvenCount, TheBallPassPaintsTheSameCounts) {
   const ProvenView view = ViewOf("3e-30", "1.0000000000000000000000000000007", "1e-30", 15, 10000);
   CountsPicture fast(16, 16), balls(16, 16);
   ProvenTally fastTally, ballTally;
-  const std::string status = DrawProven(view, fast, ProvenSettings{2}, fastTally);
-  ProvenSettings reference{2};
+  const std::string status = DrawProven(view, fast, OnThreads(2), fastTally);
+  ProvenSettings reference = OnThreads(2);
   reference.reference = true;
   EXPECT_EQ(DrawProven(view, balls, reference, ballTally), status);
   EXPECT_EQ(ballTally.fastPixels, 0u);

@@ -18,6 +18,7 @@
 #include "find_command_line.h"
 #include "merge_command_line.h"
 #include "part_job.h"
+#include "pass_workers.h"
 #include "fractal.h"
 #include "messages.h"
 #include "picture_file.h"
@@ -26,6 +27,7 @@
 #include "poster_job.h"
 #include "progress_line.h"
 #include "render_pass.h"
+#include "row_workers.h"
 #include "worker_count.h"
 
 namespace {
@@ -55,11 +57,13 @@ std::unique_ptr<ProgressLine> TerminalProgress() {
 int RenderPartOf(const PosterOptions& options, unsigned threads) {
   PartOutcome outcome;
   try {
+    const std::unique_ptr<mandel::RowWorkers> workers = StartPassWorkers(options.view, threads);
     const std::unique_ptr<ProgressLine> progress = TerminalProgress();
     outcome = RenderPart(
         options.view, options.output, options.part, options.parts,
         [&](const mandel::RenderRequest& samples, const mandel::RowPlan& share, mandel::PixelSurface& surface) {
-          return mandel::DrawPlannedRows(samples, share, surface, threads);
+          return workers ? mandel::DrawPlannedRows(samples, share, surface, *workers)
+                         : mandel::DrawPlannedRows(samples, share, surface, 1);
         },
         progress.get(), threads);
   } catch (const PictureFileError& error) {
@@ -93,12 +97,15 @@ int main(int argc, char** argv) {
   if (options.parts > 0) return RenderPartOf(options, threads);
   PosterOutcome outcome;
   try {
+    // Started before the file is set up, so that they are ready when the pass begins.
+    const std::unique_ptr<mandel::RowWorkers> workers = StartPassWorkers(options.view, threads);
     const std::unique_ptr<ProgressLine> progress = TerminalProgress();
     outcome = RenderPoster(
         options.view, options.output, options.format,
         [&](const mandel::RenderRequest& request, mandel::PixelSurface& surface) {
-          return options.reference ? mandel::DrawMandelReference(request, surface)
-                                   : mandel::DrawMandel(request, surface, threads);
+          if (options.reference) return mandel::DrawMandelReference(request, surface);
+          return workers ? mandel::DrawMandel(request, surface, *workers)
+                         : mandel::DrawMandel(request, surface, 1);
         },
         progress.get(), "", threads);
   } catch (const PictureFileError& error) {

@@ -179,6 +179,38 @@ bool Disc::HoldsZero() const {
   return holds;
 }
 
+void Disc::MarginTo4(arf_t low, arf_t high, std::int64_t precision) const {
+  // |z|^2 lies in [(|mid| - r)^2, (|mid| + r)^2], within [sq - 2 r m, sq + 2 r m + r^2] for
+  // sq = |mid|^2 (exact) and m >= |mid|.
+  arf_t sq, m, r, t;
+  arf_init(sq);
+  arf_init(m);
+  arf_init(r);
+  arf_init(t);
+  arf_sosq(sq, re_, im_, ARF_PREC_EXACT, ARF_RND_DOWN);
+  arf_sqrt(m, sq, 64, ARF_RND_UP);
+  arf_set_mag(r, radius_);
+  arf_mul(t, r, m, ARF_PREC_EXACT, ARF_RND_DOWN);
+  arf_mul_2exp_si(t, t, 1);  // 2 r m
+  // low = 4 - (sq + 2 r m + r^2), rounded down; high = 4 - (sq - 2 r m), rounded up.
+  arf_t terms[4];
+  for (arf_t& term : terms) arf_init(term);
+  arf_set_ui(terms[0], 4);
+  arf_neg(terms[1], sq);
+  arf_neg(terms[2], t);
+  arf_mul(terms[3], r, r, ARF_PREC_EXACT, ARF_RND_DOWN);
+  arf_neg(terms[3], terms[3]);
+  arf_struct lowTerms[4] = {*terms[0], *terms[1], *terms[2], *terms[3]};
+  arf_sum(low, lowTerms, 4, precision, ARF_RND_FLOOR);
+  arf_struct highTerms[3] = {*terms[0], *terms[1], *t};
+  arf_sum(high, highTerms, 3, precision, ARF_RND_CEIL);
+  for (arf_t& term : terms) arf_clear(term);
+  arf_clear(sq);
+  arf_clear(m);
+  arf_clear(r);
+  arf_clear(t);
+}
+
 bool Disc::MidpointEscaped() const {
   arf_t s, four;
   arf_init(s);

@@ -55,6 +55,9 @@ class Disc {
   const arf_struct* Re() const { return re_; }
   const arf_struct* Im() const { return im_; }
   const mag_struct* Radius() const { return radius_; }
+  // Bounds of 4 - |z|^2 over the disc, rounded outward at `precision` bits: what a point
+  // near |z| = 2 lacks of escaping, known far more exactly than doubles could hold it.
+  void MarginTo4(arf_t low, arf_t high, std::int64_t precision) const;
   // Whether the midpoint alone has |mid|^2 >= 4: the orbit of midpoints that an
   // undecided count is painted with.
   bool MidpointEscaped() const;

@@ -16,7 +16,38 @@ std::int64_t SmallExponent(const fmpz_t e) {
 
 }  // namespace
 
-FloatExp ToFloatExp(const arf_t x) {
+namespace {
+
+// m * 2^e with m a finite double, its mantissa brought to [1, 2).
+FloatExp Normalized(double m, std::int64_t e) {
+  if (m == 0) return {};
+  int k = 0;
+  const double fraction = std::frexp(m, &k);  // in [1/2, 1): exact
+  return {fraction * 2, e + k - 1};
+}
+
+}  // namespace
+
+FloatExp Exactly(double x) { return Normalized(x, 0); }
+
+FloatExp operator*(const FloatExp& a, const FloatExp& b) {
+  if (a.IsZero() || b.IsZero()) return {};
+  return Normalized(a.mantissa * b.mantissa, a.exponent + b.exponent);
+}
+
+FloatExp operator+(const FloatExp& a, const FloatExp& b) {
+  if (a.IsZero()) return b;
+  if (b.IsZero()) return a;
+  const FloatExp& large = a.exponent >= b.exponent ? a : b;
+  const FloatExp& small = a.exponent >= b.exponent ? b : a;
+  const std::int64_t apart = large.exponent - small.exponent;
+  const double aligned = apart > 1100 ? 0.0 : std::ldexp(small.mantissa, -static_cast<int>(apart));
+  return Normalized(large.mantissa + aligned, large.exponent);
+}
+
+FloatExp ToFloatExp(const arf_t x) { return RoundedFloatExp(x, ARF_RND_NEAR); }
+
+FloatExp RoundedFloatExp(const arf_t x, arf_rnd_t direction) {
   FloatExp result;
   if (arf_is_zero(x)) return result;
   if (!arf_is_finite(x)) throw std::domain_error("a midpoint that is not finite");
@@ -27,7 +58,7 @@ FloatExp ToFloatExp(const arf_t x) {
   fmpz_t exp;
   fmpz_init(exp);
   arf_frexp(man, exp, x);
-  double m = arf_get_d(man, ARF_RND_NEAR) * 2;
+  double m = arf_get_d(man, direction) * 2;
   std::int64_t e = SmallExponent(exp) - 1;
   if (std::fabs(m) >= 2) {
     m /= 2;
@@ -39,6 +70,24 @@ FloatExp ToFloatExp(const arf_t x) {
   fmpz_clear(exp);
   return result;
 }
+
+namespace {
+
+// Beyond the normal doubles: toward 0 a bound is 0 or the least normal double of the sign
+// the bound moves to; away from 0 the largest double or an infinity.
+double ScaledBound(const FloatExp& value, std::int64_t shift, bool upper) {
+  if (value.IsZero()) return 0;
+  const std::int64_t e = value.exponent + shift;
+  const bool positive = value.mantissa > 0;
+  if (e > 1000) return positive == upper ? std::copysign(INFINITY, value.mantissa) : std::copysign(0x1p1000, value.mantissa);
+  if (e < -1000) return positive == upper ? std::copysign(0x1p-1000, value.mantissa) : 0.0;
+  return std::ldexp(value.mantissa, static_cast<int>(e));  // exact
+}
+
+}  // namespace
+
+double LowerScaled(const FloatExp& value, std::int64_t shift) { return ScaledBound(value, shift, false); }
+double UpperScaled(const FloatExp& value, std::int64_t shift) { return ScaledBound(value, shift, true); }
 
 FloatExp UpperFloatExp(const mag_t x) {
   arf_t a;

@@ -30,9 +30,48 @@ struct FloatExp {
   std::int64_t Log2() const { return exponent; }
 };
 
+// x exactly, and times 2^k exactly.
+FloatExp Exactly(double x);
+inline FloatExp Times2Power(FloatExp x, std::int64_t k) {
+  if (!x.IsZero()) x.exponent += k;
+  return x;
+}
+inline FloatExp Abs(FloatExp x) {
+  x.mantissa = std::fabs(x.mantissa);
+  return x;
+}
+// Products and sums rounded to nearest, the mantissas' double operations with the
+// exponents apart, so that nothing underflows: off by at most 2^-53 of the result, and a
+// sum also by the part of its smaller operand below 2^-1074 of the larger (dropped in the
+// alignment), at most 2^-1074 of the larger's magnitude.
+FloatExp operator*(const FloatExp& a, const FloatExp& b);
+FloatExp operator+(const FloatExp& a, const FloatExp& b);
+inline FloatExp operator-(FloatExp a) {
+  a.mantissa = -a.mantissa;
+  return a;
+}
+inline FloatExp operator-(const FloatExp& a, const FloatExp& b) { return a + (-b); }
+// A bound of nonnegative terms combined by the operations above closed, as Bound closes
+// its values: times 1 + 2^-45, which covers up to 200 of their roundings.
+inline FloatExp Widened(FloatExp x) {
+  x.mantissa *= 1 + 0x1p-45;
+  if (x.mantissa >= 2) {
+    x.mantissa /= 2;
+    ++x.exponent;
+  }
+  return x;
+}
+
 // `x` rounded to nearest to 53 bits with an exponent of its own: off by at most 2^-53 of
 // the result's magnitude.
 FloatExp ToFloatExp(const arf_t x);
+// `x` rounded down (ARF_RND_FLOOR) or up (ARF_RND_CEIL): a bound of it.
+FloatExp RoundedFloatExp(const arf_t x, arf_rnd_t direction);
+// value * 2^shift as a double bound of it: below it (Lower) or above it (Upper), exact where
+// that is a normal double, 0 or the least normal double beyond the range below, the largest
+// double or an infinity beyond the range above.
+double LowerScaled(const FloatExp& value, std::int64_t shift);
+double UpperScaled(const FloatExp& value, std::int64_t shift);
 // An upper bound of `x` in the same form (at most 2^-52 of it above).
 FloatExp UpperFloatExp(const mag_t x);
 

@@ -81,16 +81,19 @@ class Pixel {
   [[gnu::always_inline]] Step NearRound();
   [[gnu::always_inline]] Step FarRound();
   [[gnu::noinline]] void Rescale(std::int64_t s);  // the same offset, scaled by 2^s
+  void SetScale(std::int64_t s);  // d, g and the limits for the scale 2^s
+  [[gnu::noinline]] Step WideStep();  // a round at a reference point near 0
   [[gnu::noinline]] void ToNear();
   [[gnu::noinline]] void ToFar();
   [[gnu::noinline]] void RebaseOnTiny();  // far mode, at a reference point near 0
-  // Far mode's step; at a reference point near 0 out of line, its bound formed with care.
-  template <bool kNearZero>
+  // Far mode's step; at a reference point near 0 the wide one, out of line.
   [[gnu::always_inline]] Step FarStep();
   [[gnu::noinline]] Step FarStepNearZero();
   // Near mode: the bound of |z_k - (zr + zi i)|, and the whole escape test against it.
   Bound ErrorOfZ(const ReferencePoint* z, double zr, double zi) const;
   [[gnu::noinline]] Step NearTest(const ReferencePoint* z, double zr, double zi, double mag) const;
+  // Where Z_j lies within 2^-40 of |Z| = 2: the test against the reference's margin.
+  [[gnu::noinline]] Step MarginTest(const ReferencePoint* z) const;
   double L1() const { return std::fabs(wr_) + std::fabs(wi_); }
   // A term of the bound, or 0 where a probe leaves it out.
   Bound Term(unsigned term, Bound value) const {
@@ -134,6 +137,11 @@ void Pixel<kProbed, kBounded>::Rescale(std::int64_t s) {
   wi_ = std::ldexp(wi_, static_cast<int>(by));
   // e: its own scaling, and the roundings of parts of w that fell below the normal doubles.
   e_ = (ScaledBound(e_, by) + Bound::Above(by < 0 ? 0x1p-1073 : 0)).Widened();
+  SetScale(s);
+}
+
+template <bool kProbed, bool kBounded>
+void Pixel<kProbed, kBounded>::SetScale(std::int64_t s) {
   s_ = s;
   dr_ = dc_->re.Scaled(s);
   di_ = dc_->im.Scaled(s);
@@ -146,6 +154,59 @@ void Pixel<kProbed, kBounded>::Rescale(std::int64_t s) {
                   Bound::TinyPart();
   limit_ = s - kFarGap >= kShift ? kWindowHigh : std::ldexp(1.0, static_cast<int>(s - kFarGap));
   down_ = std::ldexp(1.0, -static_cast<int>(s < 1000 ? s : 1000));
+}
+
+template <bool kProbed, bool kBounded>
+Step Pixel<kProbed, kBounded>::WideStep() {
+  // z_k = Z_j + d with Z_j within 2^-100 of 0 (or Z_0 = 0 after a rebase): the pixel may pass
+  // far closer to 0 than its offset, which then shrinks by more than the doubles' range in
+  // one round, to d^2 + dc or 2 Z d + dc. The round is formed with exponents apart, the
+  // offset, its error and dc unscaled, and the scale chosen afresh from the result.
+  const TinyPoint& tiny = orbit_.Tiny(j_);
+  const FloatExp dr = Times2Power(Exactly(wr_), -s_), di = Times2Power(Exactly(wi_), -s_);
+  const FloatExp p1 = tiny.re * dr, p2 = tiny.im * di, p3 = tiny.re * di, p4 = tiny.im * dr;
+  const FloatExp q1 = dr * dr, q2 = di * di, q3 = dr * di;
+  const FloatExp two = Exactly(2);
+  const FloatExp nr = (two * (p1 - p2) + (q1 - q2)) + dc_->re;
+  const FloatExp ni = (two * (p3 + p4) + two * q3) + dc_->im;
+  if constexpr (kBounded) {
+    const FloatExp none{};
+    // Each part of the result within 2^-50 of the sum of its terms' magnitudes (four
+    // roundings of 2^-53 a part).
+    const FloatExp terms = two * (Abs(p1) + Abs(p2) + Abs(p3) + Abs(p4)) + Abs(q1) + Abs(q2) +
+                           two * Abs(q3) + Abs(dc_->re) + Abs(dc_->im);
+    const FloatExp roundings = Exactly(0x1p-50) * terms;
+    const FloatExp d1 = Abs(dr) + Abs(di);
+    const FloatExp z1 = Abs(tiny.re) + Abs(tiny.im) + tiny.error;  // at or above |Z_j|
+    const FloatExp e = Exactly(e_.Value() * (1 + 0x1p-52));  // unscaled below; as a FloatExp exact
+    const FloatExp eu = Times2Power(e, -s_);
+    const bool leaveRoundings = kProbed && (probe_->leaveOut & KernelProbe::kRoundings) != 0;
+    const bool leaveDc = kProbed && (probe_->leaveOut & KernelProbe::kDcError) != 0;
+    const bool leaveReference = kProbed && (probe_->leaveOut & KernelProbe::kReferenceError) != 0;
+    const bool leaveCarried = kProbed && (probe_->leaveOut & KernelProbe::kCarried) != 0;
+    const FloatExp error =
+        Widened((leaveRoundings ? none : roundings) +                            // the round's roundings
+                (leaveDc ? none : dc_->error) +                                  // dc's error
+                (leaveReference ? none : two * tiny.error * d1) +                // Z's error times d
+                (leaveCarried ? none : eu * (two * (z1 + d1) + eu)));             // the old error
+    const FloatExp& lead = (nr.IsZero() || (!ni.IsZero() && ni.exponent > nr.exponent)) ? ni : nr;
+    const std::int64_t s = lead.IsZero() || lead.exponent >= -kFarGap - 100 ? 0 : -lead.exponent;
+    wr_ = nr.Scaled(s);
+    wi_ = ni.Scaled(s);
+    e_ = Bound::Above(UpperScaled(error, s));
+    far_ = s > 0;
+    SetScale(s);
+  } else {
+    const FloatExp& lead = (nr.IsZero() || (!ni.IsZero() && ni.exponent > nr.exponent)) ? ni : nr;
+    const std::int64_t s = lead.IsZero() || lead.exponent >= -kFarGap - 100 ? 0 : -lead.exponent;
+    wr_ = nr.Scaled(s);
+    wi_ = ni.Scaled(s);
+    far_ = s > 0;
+    SetScale(s);
+  }
+  ++j_;
+  ++k_;
+  return Step::Go;
 }
 
 template <bool kProbed, bool kBounded>
@@ -193,6 +254,7 @@ inline Step Pixel<kProbed, kBounded>::NearRound() {
     j_ = 0;
     z = &points_[0];
   }
+  if (orbit_.NearZero(j_)) return WideStep();
   const double ar = 2 * z->re + wr_;  // 2 Z + w: (2 Z + w) w = 2 Z w + w^2
   const double ai = 2 * z->im + wi_;
   const double nr = (ar * wr_ - ai * wi_) + dr_;
@@ -237,8 +299,37 @@ Step Pixel<kProbed, kBounded>::NearTest(const ReferencePoint* z, double zr, doub
   const double low = mag * (1 - 0x1p-50) - t - kCushion;
   if (low >= 2) return Step::Escaped;
   const double high = mag * (1 + 0x1p-50) + t + kCushion;
-  if (!(high < 2)) return Step::Undecided;
+  if (!(high < 2)) return orbit_.HasMargin(j_) ? MarginTest(z) : Step::Undecided;
   return Step::Go;
+}
+
+template <bool kProbed, bool kBounded>
+Step Pixel<kProbed, kBounded>::MarginTest(const ReferencePoint* z) const {
+  // |z_k|^2 - 4 = (|Z|^2 - 4) + 2 Re(conj(Z) d) + |d|^2 for z_k = Z + d, d = 2^-s (w + eps)
+  // with |eps| <= e. Scaled by 2^s: 2 Re(conj(Z^) w) plus at most 2 R |w| (Z's error),
+  // 2 (|Z^| + R) e (w's) and 2^-s (|w| + e)^2 (the square), against the margin 4 - |Z|^2.
+  const NearTwoPoint& point = orbit_.NearTwo(j_);
+  const double a1 = z->re * wr_;
+  const double a2 = z->im * wi_;
+  const double a = 2 * (a1 + a2);
+  const Bound w1 = Bound::Magnitude(wr_) + Bound::Magnitude(wi_);
+  const Bound spread =
+      (Bound::Above(2) * kGamma3 * (Bound::Magnitude(a1) + Bound::Magnitude(a2)) +  // a's roundings
+       Bound::Above(2) * Bound::Above(z->error) * w1 +                               // Z's error
+       Bound::Above(2) * Bound::Above(z->high) * e_ +                                // w's error
+       Bound::Above(down_) * (w1 + e_) * (w1 + e_))                                  // the square
+          .Widened();
+  if (!spread.IsFinite()) return Step::Undecided;
+  const double b = spread.Value();
+  const double marginLow = LowerScaled(point.marginLow, s_);
+  const double marginHigh = UpperScaled(point.marginHigh, s_);
+  // The differences rounded: off by at most 2^-52 of their parts' sum, which the last
+  // term covers twice over.
+  const double above = a - b - marginHigh;
+  if (above >= 0x1p-50 * (std::fabs(a) + b + std::fabs(marginHigh))) return Step::Escaped;
+  const double below = a + b - marginLow;
+  if (below < -0x1p-50 * (std::fabs(a) + b + std::fabs(marginLow))) return Step::Go;
+  return Step::Undecided;
 }
 
 template <bool kProbed, bool kBounded>
@@ -269,7 +360,12 @@ inline Step Pixel<kProbed, kBounded>::FarRound() {
   }
   // |offset| + its error is below 2^-400 (limit_ * 2^-s): z_k lies within that of Z_j.
   if (!(z->high < 2)) {
-    return j_ == last_ && orbit_.LastLow() > 2 ? Step::Escaped : Step::Undecided;
+    if (orbit_.HasMargin(j_)) {
+      const Step step = MarginTest(z);
+      if (step != Step::Go) return step;
+    } else {
+      return j_ == last_ && orbit_.LastLow() > 2 ? Step::Escaped : Step::Undecided;
+    }
   }
   if (k_ == lastRound_) return Step::Inside;
   if (j_ == last_) {
@@ -278,51 +374,39 @@ inline Step Pixel<kProbed, kBounded>::FarRound() {
     return Step::Go;  // NearRound takes this round again, unscaled
   }
   if (orbit_.NearZero(j_)) return FarStepNearZero();
-  return FarStep<false>();
+  return FarStep();
 }
 
 template <bool kProbed, bool kBounded>
 Step Pixel<kProbed, kBounded>::FarStepNearZero() {
   RebaseOnTiny();
-  return FarStep<true>();
+  return WideStep();
 }
 
 template <bool kProbed, bool kBounded>
-template <bool kNearZero>
 inline Step Pixel<kProbed, kBounded>::FarStep() {
   const ReferencePoint* z = &points_[j_];
-  // Where Z_j is not near 0, the offset's square (2^-s w^2, at most 2^-400 w) is left out
-  // and bounded: it is far below 2 Z w. Near 0 it may be all there is (the pixel passing
-  // closer to 0 than its offset from the reference), and it is kept: 2 Z w + d w with the
-  // unscaled offset d = 2^-s w, exact but where it falls below the normal doubles.
-  double ar = 2 * z->re;
-  double ai = 2 * z->im;
-  if constexpr (kNearZero) {
-    ar += std::ldexp(wr_, static_cast<int>(-s_));
-    ai += std::ldexp(wi_, static_cast<int>(-s_));
-  }
+  // Z_j is not near 0 here, so the offset's square (2^-s w^2, at most 2^-400 w) is far below
+  // 2 Z w: it is left out and bounded.
+  const double ar = 2 * z->re;
+  const double ai = 2 * z->im;
   const double nr = (ar * wr_ - ai * wi_) + dr_;
   const double ni = (ar * wi_ + ai * wr_) + di_;
   if constexpr (kBounded) {
     const Bound w1 = Bound::Magnitude(wr_) + Bound::Magnitude(wi_);
     const Bound down = Bound::Above(down_);
     const Bound r = Bound::Above(z->error);
-    // kNearZero: one rounding more (2 Z + d), and d's own below the normal doubles (2^-1075
-    // a part) times w.
-    const Bound left = kNearZero ? Bound::Above(0x1p-1073) * w1 : w1 * w1 * down;
     const Bound fresh =
         Term(KernelProbe::kRoundings,  // the round's roundings
-             (kNearZero ? kGamma4 : kGamma3) * ((Bound::Magnitude(ar) + Bound::Magnitude(ai)) * w1 +
-                                               Bound::Magnitude(dr_) + Bound::Magnitude(di_))) +
+             kGamma3 * ((Bound::Magnitude(ar) + Bound::Magnitude(ai)) * w1 +
+                        Bound::Magnitude(dr_) + Bound::Magnitude(di_))) +
         Term(KernelProbe::kDcError, g_) +                                  // dc's error
-        left +                                                             // the square's part
+        w1 * w1 * down +                                                   // the square left out
         Term(KernelProbe::kReferenceError, Bound::Above(2) * r * w1);      // Z's error times w
-    // The old error, carried by |2 Z + d + w| <= 2 (|Z| + 2^-s |w|) + 2^-s e. 2^-s e is below
-    // 2^-400 (e stays below limit_, and limit_ * 2^-min(s, 1000) <= 2^-400), far below 2 |Z|
-    // but where Z_j lies within 2^-100 of 0: there it is formed, and the carried error is
-    // squashed as the offset is.
-    const Bound tail = kNearZero ? down * e_ : Bound::Above(0x1p-400);
-    const Bound factor = Bound::Above(2) * (Bound::Above(z->high) + down * w1) + tail;
+    // The old error, carried by |2 Z + d + w| <= 2 (|Z| + 2^-s |w|) + 2^-s e, where 2^-s e
+    // is below 2^-400 (e stays below limit_, and limit_ * 2^-min(s, 1000) <= 2^-400), far
+    // below 2 |Z| (Z_j is not near 0 here).
+    const Bound factor = Bound::Above(2) * (Bound::Above(z->high) + down * w1) + Bound::Above(0x1p-400);
     e_ = Bound::Carried(Term(KernelProbe::kCarried, e_), factor, fresh);
   }
   wr_ = nr;
@@ -353,7 +437,7 @@ void Pixel<kProbed, kBounded>::Start(const PixelOffset& dc) {
   const std::int64_t lead = reZero ? dc.im.exponent : imZero ? dc.re.exponent
                                                              : std::max(dc.re.exponent, dc.im.exponent);
   far_ = !(reZero && imZero) && lead < -kFarGap - 100;
-  Rescale(far_ ? -lead : 0);
+  SetScale(far_ ? -lead : 0);
   wr_ = dr_;
   wi_ = di_;
   e_ = Term(KernelProbe::kDcError, g_);

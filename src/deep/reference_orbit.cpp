@@ -89,6 +89,13 @@ std::int64_t BitsBelowOne(const Rational& x) {
   return std::max<std::int64_t>(n, 0);
 }
 
+const NearTwoPoint& ReferenceOrbit::NearTwo(std::uint32_t j) const {
+  const auto it = std::lower_bound(nearTwo_.begin(), nearTwo_.end(), j,
+                                   [](const NearTwoPoint& p, std::uint32_t i) { return p.index < i; });
+  if (it == nearTwo_.end() || it->index != j) throw std::logic_error("no margin there");
+  return *it;
+}
+
 const TinyPoint& ReferenceOrbit::Tiny(std::uint32_t j) const {
   const auto it = std::lower_bound(tiny_.begin(), tiny_.end(), j,
                                    [](const TinyPoint& p, std::uint32_t i) { return p.index < i; });
@@ -121,8 +128,9 @@ ReferenceOrbit ReferenceOrbit::Compute(const Rational& re, const Rational& im,
   orbit.im_ = im;
   for (int attempt = 0; attempt <= doublings; ++attempt, precision *= 2) {
     orbit.points_.clear();
-    orbit.nearZero_.clear();
+    orbit.flags_.clear();
     orbit.tiny_.clear();
+    orbit.nearTwo_.clear();
     orbit.lastLow_ = 0;
     orbit.maxError_ = 0;
     orbit.precision_ = precision;
@@ -153,9 +161,19 @@ ReferenceOrbit ReferenceOrbit::Compute(const Rational& re, const Rational& im,
       const double radius = mag_is_zero(z.Radius()) ? 0 : UpperDouble(z.Radius());
       point.high = std::nextafter(MagnitudeUp(z.Re(), z.Im()) + radius, INFINITY);
       const bool nearZero = point.high < 0x1p-100;
+      const bool nearTwo = point.high >= 2 - 0x1p-40;
       orbit.points_.push_back(point);
       if (!(point.error <= orbit.maxError_)) orbit.maxError_ = point.error;  // NaN too
-      orbit.nearZero_.push_back(nearZero ? 1 : 0);
+      orbit.flags_.push_back(static_cast<std::uint8_t>((nearZero ? kNearZero : 0) | (nearTwo ? kNearTwo : 0)));
+      if (nearTwo) {
+        arf_t low, high;
+        arf_init(low);
+        arf_init(high);
+        z.MarginTo4(low, high, 64);
+        orbit.nearTwo_.push_back({j, RoundedFloatExp(low, ARF_RND_FLOOR), RoundedFloatExp(high, ARF_RND_CEIL)});
+        arf_clear(low);
+        arf_clear(high);
+      }
       if (nearZero) {
         TinyPoint tiny{j, ToFloatExp(z.Re()), ToFloatExp(z.Im()), {}};
         DistanceTo(m, z.Re(), tiny.re);

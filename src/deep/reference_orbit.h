@@ -39,6 +39,13 @@ struct TinyPoint {
   FloatExp error;   // at or above |Z_j - (re + im i)|
 };
 
+// A point within 2^-40 of |Z| = 2 (on the antenna near -2 an orbit creeps away from 2 for
+// thousands of rounds), with bounds of what it lacks of escaping, beyond doubles' reach.
+struct NearTwoPoint {
+  std::uint32_t index;
+  FloatExp marginLow, marginHigh;  // 4 - |Z_j|^2 lies between them
+};
+
 class ReferenceOrbit {
  public:
   // The orbit of C = re + im i (exact) for the points Z_0 to Z_(rounds - 1) at most,
@@ -56,9 +63,12 @@ class ReferenceOrbit {
   // The points Z_0 .. Z_(Size() - 1).
   std::uint32_t Size() const { return static_cast<std::uint32_t>(points_.size()); }
   const ReferencePoint* Points() const { return points_.data(); }
-  // Whether Z_j is within 2^-100 of 0 (then Tiny(j) has it).
-  bool NearZero(std::uint32_t j) const { return nearZero_[j] != 0; }
+  // Whether Z_j is within 2^-100 of 0 (then Tiny(j) has it), or within 2^-40 of |Z| = 2
+  // (then NearTwo(j) has it).
+  bool NearZero(std::uint32_t j) const { return (flags_[j] & kNearZero) != 0; }
   const TinyPoint& Tiny(std::uint32_t j) const;
+  bool HasMargin(std::uint32_t j) const { return (flags_[j] & kNearTwo) != 0; }
+  const NearTwoPoint& NearTwo(std::uint32_t j) const;
   // A bound below |Z_(Size() - 1)|: at or above 2 where the orbit ended by escaping.
   double LastLow() const { return lastLow_; }
   // The largest error of its points.
@@ -67,9 +77,11 @@ class ReferenceOrbit {
 
  private:
   Rational re_, im_;
+  static constexpr std::uint8_t kNearZero = 1, kNearTwo = 2;
   std::vector<ReferencePoint> points_;
-  std::vector<std::uint8_t> nearZero_;
+  std::vector<std::uint8_t> flags_;
   std::vector<TinyPoint> tiny_;  // in increasing index
+  std::vector<NearTwoPoint> nearTwo_;  // in increasing index
   double lastLow_ = 0;
   double maxError_ = 0;
   std::int64_t precision_ = 0;

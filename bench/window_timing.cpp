@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // mandel-window-timing: how long the window takes from pressing "Redraw" until "finished"
 // and the whole picture are on the screen, against the headless render pass of the same
-// view on the same surface size, in one run.
+// view on the same surface size, in one run: on workers kept from pass to pass, as the
+// window's are, and on workers started and ended by the pass.
 //
 // Usage: mandel-window-timing [DEPTH] [RUNS]  (defaults 1024, 15; needs a display or
 // QT_QPA_PLATFORM=offscreen). The window is sized so that its drawing area is 611 x 611
 // with side length 5, the default view. Window and headless runs take turns, so that a
-// change in the machine's load or clock falls on both alike, and before each run the window
+// change in the machine's load or clock falls on all alike, and before each run the window
 // has painted all it had to (as it has by the time a user clicks). Prints the median and
 // the best of each, and the press alone: a user's click runs the command on the release,
-// so the press's work is done while the button is held.
+// so the press's work is done while the button is held. Under `taskset -c N` everything
+// runs on one thread.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -25,6 +27,8 @@
 #include "MandelCalc.h"
 #include "fractal.h"
 #include "image_surface.h"
+#include "row_workers.h"
+#include "worker_count.h"
 
 namespace {
 
@@ -49,7 +53,7 @@ qint64 ThreadCpuNs() {
 }
 
 void Print(const char* what, const Times& t) {
-  std::printf("%-34s median %8.2f ms   best %8.2f ms\n", what, t.Median(), t.Best());
+  std::printf("%-36s median %8.2f ms   best %8.2f ms\n", what, t.Median(), t.Best());
 }
 
 }  // namespace
@@ -78,8 +82,10 @@ int main(int argc, char* argv[]) {
                                       window.Area()};
   mandel::ImageSurface image(request.Area.Left + request.Area.Width + 1,
                              request.Area.Top + request.Area.Height + 1);
+  mandel::RowWorkers workers(mandel::DefaultWorkerCount());
+  workers.Start();
 
-  Times press, releaseToShown, pressToShown, headless, windowCpu, headlessCpu;
+  Times press, releaseToShown, pressToShown, headless, headlessPerPass, windowCpu, headlessCpu;
   for (int i = 0; i < runs; ++i) {
     QTest::qWait(30);  // the previous picture is painted; the screen is at rest
     QElapsedTimer clock;
@@ -104,21 +110,27 @@ int main(int argc, char* argv[]) {
     QTest::qWait(30);
     cpu = ThreadCpuNs();
     clock.restart();
-    mandel::DrawMandel(request, image);
+    mandel::DrawMandel(request, image, workers);
     headless.Add(clock.nsecsElapsed());
     headlessCpu.Add(ThreadCpuNs() - cpu);
+
+    QTest::qWait(30);
+    clock.restart();
+    mandel::DrawMandel(request, image);
+    headlessPerPass.Add(clock.nsecsElapsed());
   }
 
-  std::printf("drawing area %d x %d, pixel size %a, depth %u, status '%s', %d runs each\n",
+  std::printf("drawing area %d x %d, pixel size %a, depth %u, status '%s', %u threads, %d runs each\n",
               request.Area.Width, request.Area.Height, request.PixelSize, request.MaxIter,
-              qPrintable(window.Status->text()), runs);
+              qPrintable(window.Status->text()), mandel::DefaultWorkerCount(), runs);
   Print("window, press handled:", press);
   Print("window, release to finished shown:", releaseToShown);
   Print("window, press to finished shown:", pressToShown);
-  Print("headless render pass:", headless);
+  Print("headless render pass, kept workers:", headless);
+  Print("headless pass, workers of its own:", headlessPerPass);
   Print("window's thread, CPU time:", windowCpu);
   Print("headless pass's thread, CPU time:", headlessCpu);
-  std::printf("window / headless, medians: press to shown %.3f, release to shown %.3f\n",
+  std::printf("window / headless on kept workers, medians: press to shown %.3f, release to shown %.3f\n",
               pressToShown.Median() / headless.Median(),
               releaseToShown.Median() / headless.Median());
   return 0;

@@ -17,6 +17,7 @@
 
 #include "drawing_area.h"
 #include "spin_field.h"
+#include "worker_count.h"
 
 TMandel* Mandel = nullptr;
 
@@ -29,8 +30,11 @@ void FollowScreenScale() {
   QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
 }
 
-TMandel::TMandel() : picture_(*this) {
+TMandel::TMandel() : workers_(mandel::DefaultWorkerCount()), picture_(*this) {
   Mandel = this;
+  // They start while the window is built. Where a thread cannot be started, the box says
+  // so, and the first redraw tries again (and says so again if it fails).
+  Guarded([&] { workers_.Start(); });
   setWindowTitle(QStringLiteral("Mandel"));
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, palette.color(QPalette::Button));
@@ -201,6 +205,8 @@ void TMandel::ShowStatusNow() {
 }
 
 mandel::PixelSurface& TMandel::Surface() { return picture_; }
+
+mandel::RowWorkers* TMandel::Workers() { return &workers_; }
 
 void TMandel::paintEvent(QPaintEvent* event) {
   // The picture covers the window, so Qt need not fill the background first (the window

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "client_picture.h"
+#include "row_workers.h"
 #include "view.h"
 
 class QFrame;
@@ -98,6 +99,7 @@ class TMandel : public QWidget, public mandel::WindowPort {
   mandel::PrecisionMode Precision() const override;
   void ShowStatusNow() override;
   mandel::PixelSurface& Surface() override;
+  mandel::RowWorkers* Workers() override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -118,6 +120,10 @@ class TMandel : public QWidget, public mandel::WindowPort {
   void MatchFrameSize();
   QWidget* FieldWidget(mandel::Field field) const;
 
+  // One per CPU the process may use when the window is built, started then and joined
+  // when it is destroyed: the start view's redraw took 3.4 ms on 15 cores with workers
+  // started and ended by its pass, 2.0 ms on these (medians).
+  mandel::RowWorkers workers_;
   mandel::MandelState state_{};
   // The drawing area's geometry as the commands set it; the widget follows it, with a
   // size that cannot go below zero.

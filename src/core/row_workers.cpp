@@ -18,6 +18,17 @@ constexpr std::int32_t kMostBatchRows = 64;
 // length, so that they can all be ahead of the commit.
 constexpr std::int64_t kRowsPerWake = 8;
 
+// A thread's first allocation makes its malloc arena: in glibc a mapping of 64 MiB and a
+// change of its protection, each under the process's lock on its mappings, which every
+// page fault takes too. Made by each worker before it counts as started, the arenas are
+// not made in the first rows of the first pass: 14 workers making theirs there, while the
+// others fault in their buffers' pages, made the default view's first pass in a new
+// process take 2.6 ms instead of 1.5 (medians on 15 cores).
+void MakeThreadsArena() {
+  void* volatile first = ::operator new(1);
+  ::operator delete(first);
+}
+
 }  // namespace
 
 RowWorkers::RowWorkers(unsigned threads, Passes passes)
@@ -71,11 +82,14 @@ void RowWorkers::BeginPass(const RenderRequest& request, const RowPlan& plan,
   slotFree_.notify_all();
 }
 
-void RowWorkers::StartWorkers() {
-  if (threads_.size() + 1 >= static_cast<std::size_t>(computers_)) return;
+void RowWorkers::Start() {
   while (threads_.size() + 1 < static_cast<std::size_t>(computers_)) {
     threads_.emplace_back([this] { Work(); });
   }
+}
+
+void RowWorkers::StartWorkers() {
+  Start();
   // The pass begins once every worker waits for it, so that each is placed on a core of
   // its own when the pass wakes it (on this machine a new thread starts on its parent's
   // core: a worker starting on its rows at once shared the committer's core for up to
@@ -121,6 +135,7 @@ void RowWorkers::EndIfAllHandedOut() {
 }
 
 void RowWorkers::Work() {
+  MakeThreadsArena();
   std::unique_lock lock(mutex_);
   // The loop below waits for the pass without letting go of the lock first.
   ++started_;

@@ -2,15 +2,17 @@
 // Worker threads that compute the rows of render passes ahead of their commit.
 //
 // The workers live as long as the object and serve one pass after another, so that a
-// run of many pictures (the frames of a film) starts its threads once. They are started
-// by the first pass, which begins once every one of them waits for it: a new thread here
-// starts on its parent's core and could share it with the committer for milliseconds,
-// while a thread woken from a wait is placed on an idle core. The committing thread
-// computes rows too: where its next row is not ready and rows are left to hand out, it
-// computes the next one itself rather than sleep, so that `threads` threads keep
-// `threads` cores busy and the committer is never a thread too many, waiting for a core
-// while the rows it needs pile up. It sleeps only where nothing is left to hand out (or
-// the ring is full), then until several rows are ready, not just its own.
+// run of many pictures (the frames of a film, the window's redraws) starts its threads
+// once. Start starts them, so that they come up while the caller does other work (a
+// poster sets up its file), or else the first pass does; a pass begins once every one of
+// them waits for it: a new thread here starts on its parent's core and could share it
+// with the committer for milliseconds, while a thread woken from a wait is placed on an
+// idle core. The committing thread computes rows too: where its next row is not ready and
+// rows are left to hand out, it computes the next one itself rather than sleep, so that
+// `threads` threads keep `threads` cores busy and the committer is never a thread too
+// many, waiting for a core while the rows it needs pile up. It sleeps only where nothing
+// is left to hand out (or the ring is full), then until several rows are ready, not just
+// its own.
 //
 // A worker takes a batch of consecutive rows of the plan at a time, in the plan's order,
 // into a ring of row buffers, and hands the batch over once it is computed: one turn at
@@ -65,7 +67,7 @@ class RowWorkers {
   enum class Passes { Many, One };
 
   // Computes the passes on `threads` threads (at least 1): the committing thread and
-  // threads - 1 workers, started by the first pass and idle between passes.
+  // threads - 1 workers, started by Start or the first pass and idle between passes.
   explicit RowWorkers(unsigned threads, Passes passes = Passes::Many);
   ~RowWorkers();
   RowWorkers(const RowWorkers&) = delete;
@@ -75,6 +77,12 @@ class RowWorkers {
   // threads: kRingRowsPerThread per thread, cut to what kRingBytes holds but not below
   // kLeastRingRows, then to the pass's rows; at least 1.
   static std::size_t RingRows(unsigned threads, std::size_t counts, std::int32_t rows);
+
+  // Starts the workers not yet running and returns without waiting for them, so that
+  // they start while the caller goes on; the first pass waits for those not yet ready.
+  // Where a thread cannot be started, throws std::system_error, the threads started so
+  // far kept (a pass starts the others again).
+  void Start();
 
   // Hands out the plan's rows, and first starts the workers not yet running. The request,
   // plan and columns must outlive the pass; one pass at a time, each ended by EndPass
@@ -100,8 +108,8 @@ class RowWorkers {
   };
 
   void Work();
-  // Starts the workers not yet running, and returns once every one waits for a pass.
-  // Throws std::system_error where a thread cannot be started.
+  // Starts the workers not yet running (Start), and returns once every one waits for a
+  // pass. Throws std::system_error where a thread cannot be started.
   void StartWorkers();
   PassData Data() const { return {request_, plan_, columns_}; }
   // Computes rows first.., at most `count` of them, into their buffers, outside the lock;

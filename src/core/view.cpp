@@ -6,6 +6,7 @@
 
 #include "checked_arith.h"
 #include "numtext.h"
+#include "row_workers.h"
 #include "start_view.h"
 
 namespace mandel {
@@ -52,7 +53,9 @@ void DrawMandel(MandelState& state, WindowPort& window) {
   const RenderRequest request{state.View.CenterX,  state.View.CenterY, state.View.PixelSize,
                               state.View.MaxIter,  state.Colours,      window.Precision(),
                               window.Area()};
-  window.SetText(Field::Status, DrawMandel(request, window.Surface()));
+  RowWorkers* workers = window.Workers();
+  window.SetText(Field::Status, workers ? DrawMandel(request, window.Surface(), *workers)
+                                        : DrawMandel(request, window.Surface()));
 }
 
 void Redraw(MandelState& state, WindowPort& window) {

@@ -14,6 +14,8 @@
 
 namespace mandel {
 
+class RowWorkers;
+
 struct ViewState {
   double CenterX, CenterY;  // the shown view
   double StartLen;
@@ -59,6 +61,10 @@ class WindowPort {
   virtual PrecisionMode Precision() const = 0;    // the checked radio button
   virtual void ShowStatusNow() = 0;  // Status visible and the window repainted before returning
   virtual PixelSurface& Surface() = 0;            // the window's client area
+  // The workers that compute the passes' rows, kept for the window's life, so that a
+  // redraw does not start and end threads; nullptr (the default): each pass starts its
+  // own, one per CPU the process may use.
+  virtual RowWorkers* Workers() { return nullptr; }
 };
 
 // +1, -1 or 0 by the sign of x.

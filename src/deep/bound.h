@@ -32,6 +32,17 @@ class Bound {
   Bound& operator+=(Bound b) { return *this = *this + b; }
 
   constexpr Bound Widened() const { return Bound(v_ * kWiden + kTiny); }
+  // (carried * factor + fresh).Widened(), as rigorous (the widening of the factor and of the
+  // fresh part covers the two roundings after it as well), formed so that a bound carried
+  // from round to round waits on one multiplication and one addition, not four.
+  static constexpr Bound Carried(Bound carried, Bound factor, Bound fresh) {
+    return Bound(carried.v_ * (factor.v_ * kWiden) + (fresh.v_ * kWiden + kTiny));
+  }
+  // The same closing spread over a sum: each product of the sum carries kWidening once and
+  // kTinyPart is added once, and the sum is closed as Widened() would close it. It lets a
+  // hot loop fold the widening into factors formed once (a pixel's, a round's).
+  static constexpr Bound Widening() { return Bound(kWiden); }
+  static constexpr Bound TinyPart() { return Bound(kTiny); }
   constexpr double Value() const { return v_; }
   constexpr bool IsFinite() const { return v_ < kInfinity; }  // false for NaN too
 

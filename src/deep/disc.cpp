@@ -44,6 +44,12 @@ Disc Disc::Of(const Rational& re, const Rational& im, std::int64_t precision) {
   return d;
 }
 
+Disc Disc::About(const arf_t re, const arf_t im, const mag_t radius) {
+  Disc d = Exact(re, im);
+  mag_set(d.radius_, radius);
+  return d;
+}
+
 void Disc::SquarePlus(const Disc& c, std::int64_t precision) {
   // For z = m + d with |d| <= r: z^2 + c = m^2 + c + (2 m d + d^2) + (c's own spread), so
   // the new radius is 2|m| r + r^2 + c's radius, plus the roundings of the midpoint.
@@ -86,6 +92,51 @@ void Disc::SquarePlus(const Disc& c, std::int64_t precision) {
   mag_clear(t);
 }
 
+void Disc::DerivativeStep(const Disc& z, std::int64_t precision) {
+  // For z = m + a, d = n + b with |a| <= r, |b| <= s: 2 z d = 2 m n + 2 (m b + a n + a b),
+  // so the new radius is 2 (|m| s + |n| r + r s), plus the roundings of the midpoint.
+  mag_t spread, t, u;
+  mag_init(spread);
+  mag_init(t);
+  mag_init(u);
+  arf_get_mag(t, z.re_);
+  arf_get_mag(u, z.im_);
+  mag_hypot(t, t, u);             // |m|, rounded up
+  mag_mul(spread, t, radius_);     // |m| s
+  arf_get_mag(t, re_);
+  arf_get_mag(u, im_);
+  mag_hypot(t, t, u);             // |n|
+  mag_add(t, t, radius_);          // |n| + s
+  mag_addmul(spread, t, z.radius_);  // + (|n| + s) r
+  mag_mul_2exp_si(spread, spread, 1);
+
+  // The four products exact, each part of the new midpoint rounded once.
+  arf_t terms[3], cross;
+  for (arf_t& term : terms) arf_init(term);
+  arf_init(cross);
+  arf_mul(terms[0], z.re_, re_, ARF_PREC_EXACT, ARF_RND_DOWN);
+  arf_mul(terms[1], z.im_, im_, ARF_PREC_EXACT, ARF_RND_DOWN);
+  arf_neg(terms[1], terms[1]);
+  arf_set_ui(terms[2], 1);
+  arf_mul(cross, z.re_, im_, ARF_PREC_EXACT, ARF_RND_DOWN);
+  arf_addmul(cross, z.im_, re_, ARF_PREC_EXACT, ARF_RND_DOWN);
+  arf_mul_2exp_si(terms[0], terms[0], 1);
+  arf_mul_2exp_si(terms[1], terms[1], 1);
+  arf_mul_2exp_si(cross, cross, 1);
+  arf_struct sum[3] = {*terms[0], *terms[1], *terms[2]};
+  const int inexactRe = arf_sum(re_, sum, 3, precision, ARF_RND_NEAR);
+  const int inexactIm = arf_set_round(im_, cross, precision, ARF_RND_NEAR);
+  if (inexactRe != 0) arf_mag_add_ulp(spread, spread, re_, precision);
+  if (inexactIm != 0) arf_mag_add_ulp(spread, spread, im_, precision);
+  mag_swap(radius_, spread);
+
+  arf_clear(cross);
+  for (arf_t& term : terms) arf_clear(term);
+  mag_clear(spread);
+  mag_clear(t);
+  mag_clear(u);
+}
+
 Escape Disc::Against4() const {
   // Exactly: |mid|^2, and the squares of 2 + r and 2 - r. A radius holds 30 bits, so these
   // are short; the midpoint's square has twice the midpoint's bits. Rounding here would
@@ -112,6 +163,20 @@ Escape Disc::Against4() const {
   arf_clear(r);
   arf_clear(bound);
   return result;
+}
+
+bool Disc::HoldsZero() const {
+  // |mid|^2 <= r^2, both exact.
+  arf_t square, r;
+  arf_init(square);
+  arf_init(r);
+  arf_sosq(square, re_, im_, ARF_PREC_EXACT, ARF_RND_DOWN);
+  arf_set_mag(r, radius_);
+  arf_mul(r, r, r, ARF_PREC_EXACT, ARF_RND_DOWN);
+  const bool holds = arf_cmp(square, r) <= 0;
+  arf_clear(square);
+  arf_clear(r);
+  return holds;
 }
 
 bool Disc::MidpointEscaped() const {

@@ -39,10 +39,18 @@ class Disc {
   // rounded to nearest, the radius the rounding's bound (0 where the point is dyadic and
   // fits).
   static Disc Of(const Rational& re, const Rational& im, std::int64_t precision);
+  // The disc of `radius` about the dyadic point re + im i (exact): a region of the plane,
+  // such as the points of a view, iterated as one.
+  static Disc About(const arf_t re, const arf_t im, const mag_t radius);
 
   // z <- z^2 + c, the midpoint rounded to `precision` bits.
   void SquarePlus(const Disc& c, std::int64_t precision);
+  // d <- 2 z d + 1 for this disc d, the midpoint rounded to `precision` bits: the step of
+  // the orbit's derivative with respect to c, dF_(k+1) = 2 F_k dF_k + 1, with z = F_k.
+  void DerivativeStep(const Disc& z, std::int64_t precision);
   Escape Against4() const;
+  // Whether 0 is one of the disc's points (on its edge included), decided exactly.
+  bool HoldsZero() const;
 
   const arf_struct* Re() const { return re_; }
   const arf_struct* Im() const { return im_; }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "perturbation.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "bound.h"
@@ -8,11 +9,10 @@
 namespace mandel::deep {
 namespace {
 
-// Near mode keeps the offset unscaled; below 2^-800 it is scaled (far mode), and far mode
-// keeps it below 2^-700 unscaled, so that a scaled offset's square, left out, is below
-// 2^-700 of it, and the escape test needs the reference point alone.
-constexpr double kNearLowest = 0x1p-800;
-constexpr std::int64_t kFarGap = 700;
+// Near mode keeps the offset unscaled; below 2^-500 it is scaled (far mode), and far mode
+// keeps it below 2^-400 unscaled, so that a scaled offset's square, left out, is below
+// 2^-400 of it, and the escape test needs the reference point alone.
+constexpr std::int64_t kFarGap = 400;
 // A scaled offset stays within 2^+-256; outside that the scale moves by 2^256.
 constexpr std::int64_t kShift = 256;
 constexpr double kWindowHigh = 0x1p256;
@@ -35,34 +35,76 @@ Bound ScaledBound(const FloatExp& b, std::int64_t k) {
   return Bound::Above(b.Scaled(k)) + Bound::Above(0x1p-1074);
 }
 
-double Larger(double a, double b) { return a > b ? a : b; }
-
 // Whether x * 2^s is a double well inside the range (so that a tiny reference point, scaled
 // like the offset, adds to it exactly but for the one rounding of the sum).
 bool WithinDoubles(const FloatExp& x, std::int64_t s) { return x.IsZero() || x.exponent + s <= 300; }
 
+enum class Step { Go, Escaped, Inside, Undecided };
+
+// The near round's factors, widened once (Bound::Widening) so that a round closes its bound
+// with one multiplication and one addition.
+constexpr Bound kGamma4Widened = kGamma4 * Bound::Widening();
+constexpr Bound kTwoWidened = Bound::Above(2) * Bound::Widening();
+
+// One pixel's orbit, round by round. kProbed: the tests' version, which reports every
+// round and may leave terms of the bound out. kBounded false: the benchmark's twin without
+// the bound. The pictures' version has neither, so that its hot loop is what it looks like.
+template <bool kProbed, bool kBounded>
 class Pixel {
  public:
-  Pixel(const ReferenceOrbit& orbit, const PixelOffset& dc, std::uint32_t depth)
-      : orbit_(orbit), points_(orbit.Points()), last_(orbit.Size() - 1), dc_(dc),
-        lastRound_(depth - 2) {}
+  Pixel(const ReferenceOrbit& orbit, std::uint32_t depth, const KernelProbe* probe)
+      : orbit_(orbit), points_(orbit.Points()), last_(orbit.Size() - 1),
+        lastRound_(depth - 2), probe_(probe),
+        // high < 2 needs mag (1 + 2^-50) + (R_j + e + u z1) K + kCushion < 2 with z1 < 3,
+        // mag < 2: R_j <= the orbit's largest error, and 2^-47 covers the rest.
+        nearSafe_(2 - (orbit.MaxError() * (1 + 0x1p-44) + kCushion + 0x1p-47)),
+        // 2 (mag 2^-51 + R_j + u z1) with mag < 2, z1 < 3.
+        slack_(Bound::Above(2) * Bound::Above(orbit.MaxError()) + Bound::Above(0x1p-48)) {}
 
-  FastCount Run();
+  void Start(const PixelOffset& dc);
+  // Inlined into the loop of two orbits, so that their rounds interleave; the rare steps
+  // (a new scale, a tiny reference point) stay out of line.
+  [[gnu::always_inline]] Step Round() {
+    if constexpr (kProbed) Observe();
+    return far_ ? FarRound() : NearRound();
+  }
+  FastCount Result(Step step) const {
+    FastCount result;
+    result.rounds = k_;
+    if (step == Step::Undecided) return result;
+    result.decided = true;
+    result.count = step == Step::Escaped ? k_ + 1 : lastRound_ + 2;
+    return result;
+  }
 
  private:
-  enum class Step { Go, Escaped, Inside, Undecided };
-  Step NearRound();
-  Step FarRound();
-  void Rescale(std::int64_t s);  // the same offset, scaled by 2^s
-  void ToNear();
-  void ToFar();
+  [[gnu::always_inline]] Step NearRound();
+  [[gnu::always_inline]] Step FarRound();
+  [[gnu::noinline]] void Rescale(std::int64_t s);  // the same offset, scaled by 2^s
+  [[gnu::noinline]] void ToNear();
+  [[gnu::noinline]] void ToFar();
+  [[gnu::noinline]] void RebaseOnTiny();  // far mode, at a reference point near 0
+  // Near mode: the bound of |z_k - (zr + zi i)|, and the whole escape test against it.
+  Bound ErrorOfZ(const ReferencePoint* z, double zr, double zi) const;
+  [[gnu::noinline]] Step NearTest(const ReferencePoint* z, double zr, double zi, double mag) const;
   double L1() const { return std::fabs(wr_) + std::fabs(wi_); }
+  // A term of the bound, or 0 where a probe leaves it out.
+  Bound Term(unsigned term, Bound value) const {
+    if constexpr (kProbed) {
+      if ((probe_->leaveOut & term) != 0) return Bound();
+    }
+    return value;
+  }
+  void Observe() const {
+    if (probe_->observe) probe_->observe({k_, j_, s_, wr_, wi_, e_.Value()});
+  }
 
   const ReferenceOrbit& orbit_;
   const ReferencePoint* points_;
   const std::uint32_t last_;  // the reference's last point
-  const PixelOffset& dc_;
   const std::uint32_t lastRound_;  // the last round whose test can change the count
+  const KernelProbe* probe_;
+  const PixelOffset* dc_ = nullptr;
 
   std::uint32_t k_ = 0;  // the pixel's round: z_k
   std::uint32_t j_ = 1;  // its reference point: z_k = Z_j + offset
@@ -72,44 +114,119 @@ class Pixel {
   Bound e_;              // at or above |offset * 2^s - w|
   double dr_ = 0, di_ = 0;  // dc * 2^s
   Bound g_;              // at or above |dc * 2^s - d|
-  double limit_ = 0;     // far mode: 2^(s - 700), at most 2^256; |w|_1 and e stay below
+  double limit_ = 0;     // far mode: 2^(s - 400), at most 2^256; |w|_1 and e stay below
   double down_ = 0;      // far mode: 2^-min(s, 1000), at or above 2^-s
+  // Near mode: dc's part of a round's fresh error (its roundings' share, its own error, the
+  // tiny part), widened; and what the reference's errors add to mag at most.
+  Bound freshWidened_;
+  // Of the orbit: with |z| + e below this, |z_k| < 2 whatever the errors; and twice what
+  // the reference's error and the roundings add to |Z_j + w| beyond mag, where mag < 2.
+  const double nearSafe_;
+  const Bound slack_;
 };
 
-void Pixel::Rescale(std::int64_t s) {
+template <bool kProbed, bool kBounded>
+void Pixel<kProbed, kBounded>::Rescale(std::int64_t s) {
   const std::int64_t by = s - s_;
   wr_ = std::ldexp(wr_, static_cast<int>(by));
   wi_ = std::ldexp(wi_, static_cast<int>(by));
   // e: its own scaling, and the roundings of parts of w that fell below the normal doubles.
   e_ = (ScaledBound(e_, by) + Bound::Above(by < 0 ? 0x1p-1073 : 0)).Widened();
   s_ = s;
-  dr_ = dc_.re.Scaled(s);
-  di_ = dc_.im.Scaled(s);
+  dr_ = dc_->re.Scaled(s);
+  di_ = dc_->im.Scaled(s);
   // g: dc's error scaled, and the roundings of d's parts below the normal doubles.
-  g_ = (ScaledBound(dc_.error, s) + Bound::Above(0x1p-1073)).Widened();
+  g_ = (ScaledBound(dc_->error, s) + Bound::Above(0x1p-1073)).Widened();
+  freshWidened_ = (Term(KernelProbe::kRoundings,
+                        kGamma4 * (Bound::Magnitude(dr_) + Bound::Magnitude(di_))) +
+                   Term(KernelProbe::kDcError, g_)) *
+                      Bound::Widening() +
+                  Bound::TinyPart();
   limit_ = s - kFarGap >= kShift ? kWindowHigh : std::ldexp(1.0, static_cast<int>(s - kFarGap));
   down_ = std::ldexp(1.0, -static_cast<int>(s < 1000 ? s : 1000));
 }
 
-void Pixel::ToNear() {
+template <bool kProbed, bool kBounded>
+void Pixel<kProbed, kBounded>::ToNear() {
   Rescale(0);
   far_ = false;
 }
 
-void Pixel::ToFar() {
+template <bool kProbed, bool kBounded>
+void Pixel<kProbed, kBounded>::ToFar() {
   far_ = true;
   Rescale(-std::ilogb(L1()));  // |w|_1 from 1 to 2
 }
 
-Pixel::Step Pixel::NearRound() {
+template <bool kProbed, bool kBounded>
+inline Step Pixel<kProbed, kBounded>::NearRound() {
+  const double w2 = wr_ * wr_ + wi_ * wi_;
+  if (w2 < 0x1p-1000 && (wr_ != 0 || wi_ != 0)) {
+    ToFar();  // below 2^-500: scaled from here on
+    return Step::Go;
+  }
   const ReferencePoint* z = &points_[j_];
   const double zr = z->re + wr_;
   const double zi = z->im + wi_;
-  const Bound z1 = Bound::Magnitude(zr) + Bound::Magnitude(zi);
   const double square = zr * zr + zi * zi;
+  if constexpr (!kBounded) {
+    if (square >= 4) return Step::Escaped;
+  }
   const double mag = std::sqrt(square);
+  if constexpr (kBounded) {
+    // Below 2 by more than every error can be (nearSafe_): decided at once. Else the whole
+    // test, whose bound a rebase needs too.
+    if (!(mag + e_.Value() * (1 + 0x1p-44) < nearSafe_)) {
+      const Step step = NearTest(z, zr, zi, mag);
+      if (step != Step::Go) return step;
+    }
+  }
+  if (k_ == lastRound_) return Step::Inside;
+
+  if (square < w2 || j_ == last_) {
+    // Rebased: the whole z is the new offset from Z_0 = 0, its error what z's is.
+    e_ = ErrorOfZ(z, zr, zi);
+    wr_ = zr;
+    wi_ = zi;
+    j_ = 0;
+    z = &points_[0];
+  }
+  const double ar = 2 * z->re + wr_;  // 2 Z + w: (2 Z + w) w = 2 Z w + w^2
+  const double ai = 2 * z->im + wi_;
+  const double nr = (ar * wr_ - ai * wi_) + dr_;
+  const double ni = (ar * wi_ + ai * wr_) + di_;
+  if constexpr (kBounded) {
+    const Bound w1 = Bound::Magnitude(wr_) + Bound::Magnitude(wi_);
+    const Bound a1 = Bound::Magnitude(ar) + Bound::Magnitude(ai);
+    const Bound r = Bound::Above(z->error);
+    // Each product widened once (Bound::Widening), the tiny part in freshWidened_.
+    const Bound fresh =
+        w1 * (Term(KernelProbe::kRoundings, kGamma4Widened * a1) +       // the round's roundings
+              Term(KernelProbe::kReferenceError, kTwoWidened * r)) +     // Z's error times w
+        freshWidened_;                                                   // dc's part of both
+    // The old error, carried: f(d) - f(w) = (d - w)(2 Z + d + w), and |2 Z + d + w| is at
+    // most 2 |Z + w| + e, |Z + w| at most mag and its rounding, the reference's error and
+    // the sum's rounding: below mag + slack_ / 2 where mag < 2 (which this round's test
+    // found; a rebase makes Z_0 = 0 and w z itself, the same terms).
+    const Bound factor = (Bound::Above(2) * Bound::Above(mag) + e_ + slack_) * Bound::Widening();
+    e_ = Term(KernelProbe::kCarried, e_) * factor + fresh;
+  }
+  wr_ = nr;
+  wi_ = ni;
+  ++j_;
+  ++k_;
+  return Step::Go;
+}
+
+template <bool kProbed, bool kBounded>
+Bound Pixel<kProbed, kBounded>::ErrorOfZ(const ReferencePoint* z, double zr, double zi) const {
   // |z_k - (zr + zi i)|: the reference's error, the offset's, and the rounding of the sum.
-  const Bound off = (Bound::Above(z->error) + e_ + kUnit * z1).Widened();
+  return (Bound::Above(z->error) + e_ + kUnit * (Bound::Magnitude(zr) + Bound::Magnitude(zi))).Widened();
+}
+
+template <bool kProbed, bool kBounded>
+Step Pixel<kProbed, kBounded>::NearTest(const ReferencePoint* z, double zr, double zi, double mag) const {
+  const Bound off = ErrorOfZ(z, zr, zi);
   if (!off.IsFinite()) return Step::Undecided;
   const double t = off.Value();
   // |zr + zi i| lies within 2^-51 of mag (the roundings of the squares, their sum and the
@@ -118,42 +235,36 @@ Pixel::Step Pixel::NearRound() {
   if (low >= 2) return Step::Escaped;
   const double high = mag * (1 + 0x1p-50) + t + kCushion;
   if (!(high < 2)) return Step::Undecided;
-  if (k_ == lastRound_) return Step::Inside;
-
-  if (square < wr_ * wr_ + wi_ * wi_ || j_ == last_) {
-    // Rebased: the whole z is the new offset from Z_0 = 0, its error what was just found.
-    wr_ = zr;
-    wi_ = zi;
-    e_ = off;
-    j_ = 0;
-    z = &points_[0];
-  }
-  const double ar = 2 * z->re + wr_;  // 2 Z + w: (2 Z + w) w = 2 Z w + w^2
-  const double ai = 2 * z->im + wi_;
-  const double nr = (ar * wr_ - ai * wi_) + dr_;
-  const double ni = (ar * wi_ + ai * wr_) + di_;
-  const Bound w1 = Bound::Magnitude(wr_) + Bound::Magnitude(wi_);
-  const Bound r = Bound::Above(z->error);
-  // |Z_j + w| for the exact Z_j: mag, its rounding, the reference's error, the sum's rounding
-  // (after a rebase Z_0 = 0 and w is z itself: the same terms bound it).
-  const Bound reach = Bound::Above(mag) + Bound::Above(mag) * Bound::Above(0x1p-51) + r + kUnit * z1;
-  e_ = (kGamma4 * ((Bound::Magnitude(ar) + Bound::Magnitude(ai)) * w1 +
-                   Bound::Magnitude(dr_) + Bound::Magnitude(di_))  // the round's roundings
-        + g_                                                       // dc's error
-        + Bound::Above(2) * r * w1                                 // Z's error times w
-        + e_ * (Bound::Above(2) * reach + e_))                     // the old error, carried
-           .Widened();
-  wr_ = nr;
-  wi_ = ni;
-  ++j_;
-  ++k_;
-  if ((wr_ != 0 || wi_ != 0) && L1() < kNearLowest) ToFar();
   return Step::Go;
 }
 
-Pixel::Step Pixel::FarRound() {
+template <bool kProbed, bool kBounded>
+void Pixel<kProbed, kBounded>::RebaseOnTiny() {
+  const TinyPoint& tiny = orbit_.Tiny(j_);
+  if (WithinDoubles(tiny.re, s_) && WithinDoubles(tiny.im, s_)) {
+    const double zr = tiny.re.Scaled(s_) + wr_;
+    const double zi = tiny.im.Scaled(s_) + wi_;
+    if (zr * zr + zi * zi < wr_ * wr_ + wi_ * wi_) {
+      // Rebased, scaled: the error of Z_j's 53 bits, the offset's, the sum's rounding and
+      // that of Z_j's scaled parts below the normal doubles.
+      e_ = (ScaledBound(tiny.error, s_) + e_ +
+            kUnit * (Bound::Magnitude(zr) + Bound::Magnitude(zi)) + Bound::Above(0x1p-1073))
+               .Widened();
+      wr_ = zr;
+      wi_ = zi;
+      j_ = 0;
+    }
+  }
+}
+
+template <bool kProbed, bool kBounded>
+inline Step Pixel<kProbed, kBounded>::FarRound() {
   const ReferencePoint* z = &points_[j_];
-  // |offset| + its error is below 2^-700 (limit_ * 2^-s): z_k lies within that of Z_j.
+  if constexpr (kBounded) {
+    // An error of 2^-400 unscaled is lost; below it the factor below holds.
+    if (!(e_.Value() < limit_)) return Step::Undecided;
+  }
+  // |offset| + its error is below 2^-400 (limit_ * 2^-s): z_k lies within that of Z_j.
   if (!(z->high < 2)) {
     return j_ == last_ && orbit_.LastLow() > 2 ? Step::Escaped : Step::Undecided;
   }
@@ -164,43 +275,34 @@ Pixel::Step Pixel::FarRound() {
     return Step::Go;  // NearRound takes this round again, unscaled
   }
   if (orbit_.NearZero(j_)) {
-    const TinyPoint& tiny = orbit_.Tiny(j_);
-    if (WithinDoubles(tiny.re, s_) && WithinDoubles(tiny.im, s_)) {
-      const double zr = tiny.re.Scaled(s_) + wr_;
-      const double zi = tiny.im.Scaled(s_) + wi_;
-      if (zr * zr + zi * zi < wr_ * wr_ + wi_ * wi_) {
-        // Rebased, scaled: the error of Z_j's 53 bits, the offset's, the sum's rounding and
-        // that of Z_j's scaled parts below the normal doubles.
-        e_ = (ScaledBound(tiny.error, s_) + e_ +
-              kUnit * (Bound::Magnitude(zr) + Bound::Magnitude(zi)) + Bound::Above(0x1p-1073))
-                 .Widened();
-        wr_ = zr;
-        wi_ = zi;
-        j_ = 0;
-        z = &points_[0];
-      }
-    }
+    RebaseOnTiny();
+    z = &points_[j_];
   }
   const double ar = 2 * z->re;  // the offset's square (2^-s w^2) is left out, and bounded
   const double ai = 2 * z->im;
   const double nr = (ar * wr_ - ai * wi_) + dr_;
   const double ni = (ar * wi_ + ai * wr_) + di_;
-  const Bound w1 = Bound::Magnitude(wr_) + Bound::Magnitude(wi_);
-  const Bound down = Bound::Above(down_);
-  const Bound r = Bound::Above(z->error);
-  e_ = (kGamma3 * ((Bound::Magnitude(ar) + Bound::Magnitude(ai)) * w1 +
-                   Bound::Magnitude(dr_) + Bound::Magnitude(di_))  // the round's roundings
-        + g_                                                       // dc's error
-        + w1 * w1 * down                                           // the square left out
-        + Bound::Above(2) * r * w1                                 // Z's error times w
-        + e_ * (Bound::Above(2) * (Bound::Above(z->high) + down * w1) + down * e_))  // carried
-           .Widened();
+  if constexpr (kBounded) {
+    const Bound w1 = Bound::Magnitude(wr_) + Bound::Magnitude(wi_);
+    const Bound down = Bound::Above(down_);
+    const Bound r = Bound::Above(z->error);
+    const Bound fresh =
+        Term(KernelProbe::kRoundings,  // the round's roundings
+             kGamma3 * ((Bound::Magnitude(ar) + Bound::Magnitude(ai)) * w1 +
+                        Bound::Magnitude(dr_) + Bound::Magnitude(di_))) +
+        Term(KernelProbe::kDcError, g_) +                                  // dc's error
+        w1 * w1 * down +                                                   // the square left out
+        Term(KernelProbe::kReferenceError, Bound::Above(2) * r * w1);      // Z's error times w
+    // The old error, carried by |2 Z + d + w| <= 2 (|Z| + 2^-s |w|) + 2^-s e, where 2^-s e
+    // is below 2^-400 (e stays below limit_, and limit_ * 2^-min(s, 1000) <= 2^-400).
+    const Bound factor = Bound::Above(2) * (Bound::Above(z->high) + down * w1) + Bound::Above(0x1p-400);
+    e_ = Bound::Carried(Term(KernelProbe::kCarried, e_), factor, fresh);
+  }
   wr_ = nr;
   wi_ = ni;
   ++j_;
   ++k_;
   const double size = L1();
-  if (!(e_.Value() < limit_)) return Step::Undecided;  // an error of 2^-700 unscaled: lost
   if (size > limit_) {
     if (limit_ < kWindowHigh) {
       ToNear();
@@ -213,38 +315,117 @@ Pixel::Step Pixel::FarRound() {
   return Step::Go;
 }
 
-FastCount Pixel::Run() {
-  FastCount result;
-  // z_0 = c = Z_1 + dc.
-  const double lead = Larger(dc_.re.IsZero() ? -1e9 : static_cast<double>(dc_.re.exponent),
-                             dc_.im.IsZero() ? -1e9 : static_cast<double>(dc_.im.exponent));
-  if (lead < -static_cast<double>(kFarGap) - 100 && lead > -1e8) {
-    far_ = true;
-    Rescale(static_cast<std::int64_t>(-lead));
-  } else {
-    Rescale(0);
-  }
+template <bool kProbed, bool kBounded>
+void Pixel<kProbed, kBounded>::Start(const PixelOffset& dc) {
+  dc_ = &dc;
+  k_ = 0;
+  j_ = 1;  // z_0 = c = Z_1 + dc
+  s_ = 0;
+  e_ = Bound();
+  const bool reZero = dc.re.IsZero(), imZero = dc.im.IsZero();
+  const std::int64_t lead = reZero ? dc.im.exponent : imZero ? dc.re.exponent
+                                                             : std::max(dc.re.exponent, dc.im.exponent);
+  far_ = !(reZero && imZero) && lead < -kFarGap - 100;
+  Rescale(far_ ? -lead : 0);
   wr_ = dr_;
   wi_ = di_;
-  e_ = g_;
-  for (;;) {
-    const Step step = far_ ? FarRound() : NearRound();
-    if (step == Step::Go) continue;
-    result.rounds = k_;
-    if (step == Step::Undecided) return result;
-    result.decided = true;
-    result.count = step == Step::Escaped ? k_ + 1 : lastRound_ + 2;
-    return result;
+  e_ = Term(KernelProbe::kDcError, g_);
+}
+
+template <bool kProbed, bool kBounded>
+void CountTwoAtATime(const ReferenceOrbit& orbit, const PixelOffset* dcs, std::size_t count,
+                     std::uint32_t depth, FastCount* counts) {
+  if (depth <= 1 || orbit.Size() < 2) {
+    for (std::size_t i = 0; i < count; ++i) {
+      counts[i] = depth <= 1 ? FastCount{true, 1, 0} : FastCount{};  // no Z_1: nothing to follow
+    }
+    return;
+  }
+  Pixel<kProbed, kBounded> a(orbit, depth, nullptr), b(orbit, depth, nullptr);
+  std::size_t next = 0, ia = 0, ib = 0;
+  bool busyA = next < count, busyB = false;
+  if (busyA) a.Start(dcs[ia = next++]);
+  if (next < count) {
+    b.Start(dcs[ib = next++]);
+    busyB = true;
+  }
+  while (busyA && busyB) {
+    const Step sa = a.Round();
+    const Step sb = b.Round();
+    if (sa != Step::Go) {
+      counts[ia] = a.Result(sa);
+      if (next < count) {
+        a.Start(dcs[ia = next++]);
+      } else {
+        busyA = false;
+      }
+    }
+    if (sb != Step::Go) {
+      counts[ib] = b.Result(sb);
+      if (next < count) {
+        b.Start(dcs[ib = next++]);
+      } else {
+        busyB = false;
+      }
+    }
+  }
+  // The last orbit alone.
+  Pixel<kProbed, kBounded>& p = busyA ? a : b;
+  const std::size_t ip = busyA ? ia : ib;
+  if (busyA || busyB) {
+    for (;;) {
+      const Step s = p.Round();
+      if (s != Step::Go) {
+        counts[ip] = p.Result(s);
+        break;
+      }
+    }
   }
 }
 
 }  // namespace
 
+PixelOffset OffsetOf(const RoundedReal& re, const RoundedReal& im) {
+  // |part| < 2^(exponent + 1), so a rounded part's error is below 2^(exponent + 1 - 52); the
+  // pair's below the sum of its parts', at most twice the larger.
+  std::int64_t larger = 0;
+  int rounded = 0;
+  for (const RoundedReal* part : {&re, &im}) {
+    if (part->exact || part->value.IsZero()) continue;
+    larger = rounded == 0 ? part->value.exponent : std::max(larger, part->value.exponent);
+    ++rounded;
+  }
+  FloatExp error;
+  if (rounded > 0) error = {1.0, larger + 1 - 52 + (rounded - 1)};
+  return {re.value, im.value, error};
+}
+
 FastCount PerturbedCount(const ReferenceOrbit& orbit, const PixelOffset& dc, std::uint32_t depth) {
+  FastCount count;
+  CountTwoAtATime<false, true>(orbit, &dc, 1, depth, &count);
+  return count;
+}
+
+void PerturbedCounts(const ReferenceOrbit& orbit, const PixelOffset* dcs, std::size_t count,
+                     std::uint32_t depth, FastCount* counts) {
+  CountTwoAtATime<false, true>(orbit, dcs, count, depth, counts);
+}
+
+void UnboundedCounts(const ReferenceOrbit& orbit, const PixelOffset* dcs, std::size_t count,
+                     std::uint32_t depth, FastCount* counts) {
+  CountTwoAtATime<false, false>(orbit, dcs, count, depth, counts);
+}
+
+FastCount PerturbedCount(const ReferenceOrbit& orbit, const PixelOffset& dc, std::uint32_t depth,
+                         const KernelProbe& probe) {
   if (depth <= 1) return {true, 1, 0};
-  if (orbit.Size() < 2) return {};  // no Z_1: nothing to follow
-  Pixel pixel(orbit, dc, depth);
-  return pixel.Run();
+  if (orbit.Size() < 2) return {};
+  Pixel<true, true> pixel(orbit, depth, &probe);
+  pixel.Start(dc);
+  for (;;) {
+    const Step step = pixel.Round();
+    if (step != Step::Go) return pixel.Result(step);
+  }
 }
 
 }  // namespace mandel::deep

@@ -21,9 +21,12 @@
 // pixel sizes of 10^-10000 and orbits that pass within 10^-5000 of 0.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "float_exp.h"
+#include "proven_view.h"
 #include "reference_orbit.h"
 
 namespace mandel::deep {
@@ -34,6 +37,10 @@ struct PixelOffset {
   FloatExp error;  // at or above |dc - (re + im i)|
 };
 
+// dc from its parts rounded to 53 bits (NearestFloatExp: each within 2^-52 of its
+// magnitude, or exact), with the bound of their error.
+PixelOffset OffsetOf(const RoundedReal& re, const RoundedReal& im);
+
 struct FastCount {
   bool decided = false;    // false: a round could not be decided; nothing is proven
   std::uint32_t count = 0; // where decided: min(k* + 1, depth)
@@ -43,5 +50,35 @@ struct FastCount {
 // The count of the pixel at offset `dc` from the reference point of `orbit` (computed to
 // at least depth - 1 rounds, or ended earlier), for `depth` (a depth of 0 acting as 1).
 FastCount PerturbedCount(const ReferenceOrbit& orbit, const PixelOffset& dc, std::uint32_t depth);
+// The same for the pixels of a row, counts[i] for dcs[i]: two orbits at a time, whose
+// rounds are independent, so that the processor overlaps them.
+void PerturbedCounts(const ReferenceOrbit& orbit, const PixelOffset* dcs, std::size_t count,
+                     std::uint32_t depth, FastCount* counts);
+// The same loop without its bound: every test made against the computed orbit alone, so
+// that nothing is proven. For the benchmark of what the bound costs, never for a picture.
+void UnboundedCounts(const ReferenceOrbit& orbit, const PixelOffset* dcs, std::size_t count,
+                     std::uint32_t depth, FastCount* counts);
+
+// For the tests that show each term of the bound is needed, never for a picture: the
+// state after each round, and terms of the bound to leave out.
+struct RoundState {
+  std::uint32_t k = 0;  // the round just begun: z_k = Z_j + offset
+  std::uint32_t j = 0;
+  std::int64_t scale = 0;  // w = offset * 2^scale
+  double wr = 0, wi = 0;
+  double error = 0;        // the bound of |offset * 2^scale - w|
+};
+struct KernelProbe {
+  enum Term : unsigned {
+    kRoundings = 1,       // the round's own roundings
+    kDcError = 2,         // dc's rounding to doubles
+    kReferenceError = 4,  // the reference point's error times the offset
+    kCarried = 8,         // the old error carried through the round
+  };
+  unsigned leaveOut = 0;
+  std::function<void(const RoundState&)> observe;
+};
+FastCount PerturbedCount(const ReferenceOrbit& orbit, const PixelOffset& dc, std::uint32_t depth,
+                         const KernelProbe& probe);
 
 }  // namespace mandel::deep

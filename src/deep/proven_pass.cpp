@@ -17,6 +17,8 @@ struct ComputedRow {
   std::int32_t row = 0;
   std::vector<std::uint32_t> counts;
   std::vector<std::int32_t> unproven;  // columns, increasing
+  std::vector<PixelOffset> offsets;    // the row's dc, and its fast counts (kept for reuse)
+  std::vector<FastCount> fast;
   std::uint64_t fastPixels = 0, ballPixels = 0, fastRounds = 0, ballRounds = 0;
 };
 
@@ -27,16 +29,8 @@ struct PassData {
   bool reference;
   std::uint32_t unprovenAbove;  // the test hook of ProvenSettings
   std::int64_t ballPrecision;
-  std::vector<FloatExp> columnOffsets;  // SampleX(c) - C
+  std::vector<RoundedReal> columnOffsets;  // SampleX(c) - C
 };
-
-PixelOffset OffsetOf(const FloatExp& re, const FloatExp& im) {
-  // Each part is within 2^-52 of its magnitude; the pair within twice the larger.
-  const FloatExp& larger = (re.IsZero() || (!im.IsZero() && im.exponent > re.exponent)) ? im : re;
-  FloatExp error;
-  if (!larger.IsZero()) error = {1.0, larger.exponent + 1 - 52 + 1};
-  return {re, im, error};
-}
 
 void ComputeRow(const PassData& pass, std::int32_t row, ComputedRow& out,
                 const std::atomic<bool>& cancelled) {
@@ -46,13 +40,25 @@ void ComputeRow(const PassData& pass, std::int32_t row, ComputedRow& out,
   out.unproven.clear();
   out.fastPixels = out.ballPixels = out.fastRounds = out.ballRounds = 0;
   const Rational y = SampleY(view, row);
-  const FloatExp dy = NearestFloatExp(y - pass.orbit.Im());
+  const auto columns = static_cast<std::size_t>(view.width) + 1;
+  out.fast.assign(columns, FastCount{});
+  if (!pass.reference) {
+    const RoundedReal dy = NearestFloatExp(y - pass.orbit.Im());
+    out.offsets.clear();
+    for (std::size_t c = 0; c < columns; ++c) out.offsets.push_back(OffsetOf(pass.columnOffsets[c], dy));
+    // In pieces, so that a cancelled pass stops soon.
+    constexpr std::size_t kPiece = 64;
+    for (std::size_t c = 0; c < columns; c += kPiece) {
+      if (cancelled) return;
+      PerturbedCounts(pass.orbit, &out.offsets[c], std::min(kPiece, columns - c), view.depth, &out.fast[c]);
+    }
+  }
   for (std::int32_t c = 0; c <= view.width; ++c) {
     if (cancelled) return;
     std::uint32_t count = 0;
     bool proven = false;
     if (!pass.reference) {
-      const FastCount fast = PerturbedCount(pass.orbit, OffsetOf(pass.columnOffsets[c], dy), view.depth);
+      const FastCount& fast = out.fast[static_cast<std::size_t>(c)];
       ++out.fastPixels;
       out.fastRounds += fast.rounds;
       proven = fast.decided;

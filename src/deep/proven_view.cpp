@@ -66,13 +66,15 @@ ReferencePointChoice ReferencePointOf(const ProvenView& view) {
   return {RoundToDyadic(view.centerX, bits), RoundToDyadic(view.centerY, bits)};
 }
 
-FloatExp NearestFloatExp(const Rational& x) {
+RoundedReal NearestFloatExp(const Rational& x) {
   arf_t a;
   arf_init(a);
-  arf_set_fmpq(a, x.get(), 64, ARF_RND_NEAR);
-  const FloatExp f = ToFloatExp(a);  // two roundings: 2^-64 and 2^-53, within 2^-52
+  const bool inexact = arf_set_fmpq(a, x.get(), 64, ARF_RND_NEAR) != 0;
+  // Two roundings, to 64 bits and then to 53: within 2^-52 in all; none where x has at
+  // most 53 bits.
+  const RoundedReal r{ToFloatExp(a), !inexact && arf_bits(a) <= 53};
   arf_clear(a);
-  return f;
+  return r;
 }
 
 }  // namespace mandel::deep

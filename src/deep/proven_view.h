@@ -46,7 +46,11 @@ struct ReferencePointChoice {
 ReferencePointChoice ReferencePointOf(const ProvenView& view);
 
 // A rational rounded to 53 bits with an exponent of its own: off by at most 2^-52 of its
-// magnitude.
-FloatExp NearestFloatExp(const Rational& x);
+// magnitude, and not at all where `exact`.
+struct RoundedReal {
+  FloatExp value;
+  bool exact = false;
+};
+RoundedReal NearestFloatExp(const Rational& x);
 
 }  // namespace mandel::deep

@@ -98,11 +98,13 @@ const TinyPoint& ReferenceOrbit::Tiny(std::uint32_t j) const {
 
 ReferenceOrbit ReferenceOrbit::Compute(const Rational& re, const Rational& im,
                                        std::uint32_t rounds, const Rational& scale,
-                                       const std::function<void(std::uint64_t, std::uint64_t)>& progress) {
+                                       const std::function<void(std::uint64_t, std::uint64_t)>& progress,
+                                       std::int64_t fixedPrecision) {
   std::int64_t rounds_bits = 1;
   while ((std::uint64_t{1} << rounds_bits) < std::uint64_t{rounds} + 2) ++rounds_bits;
   // Below the pixel size by 64 bits, and by the roundings that the rounds can pile up.
-  std::int64_t precision = 96 + BitsBelowOne(scale) + 2 * rounds_bits;
+  std::int64_t precision = fixedPrecision != 0 ? fixedPrecision : 96 + BitsBelowOne(scale) + 2 * rounds_bits;
+  const int doublings = fixedPrecision != 0 ? 0 : kDoublings;
   mag_t floor;
   mag_init(floor);
   {
@@ -113,17 +115,16 @@ ReferenceOrbit ReferenceOrbit::Compute(const Rational& re, const Rational& im,
     mag_mul_2exp_si(floor, floor, -2);
     arf_clear(s);
   }
-  const std::uint64_t total = std::uint64_t{rounds} * (kDoublings + 1);
-  std::uint64_t done = 0;
 
   ReferenceOrbit orbit;
   orbit.re_ = re;
   orbit.im_ = im;
-  for (int attempt = 0; attempt <= kDoublings; ++attempt, precision *= 2) {
+  for (int attempt = 0; attempt <= doublings; ++attempt, precision *= 2) {
     orbit.points_.clear();
     orbit.nearZero_.clear();
     orbit.tiny_.clear();
     orbit.lastLow_ = 0;
+    orbit.maxError_ = 0;
     orbit.precision_ = precision;
     const Disc c = Disc::Of(re, im, precision);
     Disc z;  // Z_0 = 0
@@ -134,7 +135,8 @@ ReferenceOrbit ReferenceOrbit::Compute(const Rational& re, const Rational& im,
     for (std::uint32_t j = 0; j < rounds; ++j) {
       if (j > 0) {
         z.SquarePlus(c, precision);
-        if (!Accurate(z, floor)) {
+        // A fixed precision takes whatever accuracy it gives: a rough reference on purpose.
+        if (fixedPrecision == 0 && !Accurate(z, floor)) {
           complete = false;
           break;
         }
@@ -152,6 +154,7 @@ ReferenceOrbit ReferenceOrbit::Compute(const Rational& re, const Rational& im,
       point.high = std::nextafter(MagnitudeUp(z.Re(), z.Im()) + radius, INFINITY);
       const bool nearZero = point.high < 0x1p-100;
       orbit.points_.push_back(point);
+      if (!(point.error <= orbit.maxError_)) orbit.maxError_ = point.error;  // NaN too
       orbit.nearZero_.push_back(nearZero ? 1 : 0);
       if (nearZero) {
         TinyPoint tiny{j, ToFloatExp(z.Re()), ToFloatExp(z.Im()), {}};
@@ -162,7 +165,7 @@ ReferenceOrbit ReferenceOrbit::Compute(const Rational& re, const Rational& im,
         tiny.error = UpperFloatExp(m);
         orbit.tiny_.push_back(tiny);
       }
-      if (progress && ++done % kProgressEvery == 0) progress(done, total);
+      if (progress && j % kProgressEvery == 0) progress(j, rounds);
       if (z.Against4() != Escape::Below) {
         // Escaped, or too near |Z| = 2 to tell: the last point the offsets can use.
         const double low = MagnitudeDown(z.Re(), z.Im()) - radius;
@@ -173,11 +176,9 @@ ReferenceOrbit ReferenceOrbit::Compute(const Rational& re, const Rational& im,
     mag_clear(m);
     mag_clear(t);
     if (complete) break;
-    // The rounds left of this attempt will not be done.
-    done = std::uint64_t{rounds} * (attempt + 1);
   }
   mag_clear(floor);
-  if (progress) progress(total, total);
+  if (progress) progress(rounds, rounds);
   return orbit;
 }
 

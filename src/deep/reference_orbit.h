@@ -8,7 +8,8 @@
 // The precision is set from the pixel size and the depth and doubled, from the start,
 // while a point's radius is not far below its own magnitude (near 0, where offsets are
 // rebased onto the orbit's start, its relative accuracy is what counts), up to a fixed
-// number of times; then the orbit ends before that point. It ends too where it escapes
+// number of times (the progress told starts again with each); then the orbit ends before
+// that point. It ends too where it escapes
 // (the first point with |Z|^2 >= 4 for the whole disc, kept), where its disc straddles
 // |Z| = 2, and at the depth.
 #pragma once
@@ -42,10 +43,13 @@ class ReferenceOrbit {
  public:
   // The orbit of C = re + im i (exact) for the points Z_0 to Z_(rounds - 1) at most,
   // for offsets down to about `scale` (a view's pixel size). `progress` is told the
-  // rounds done now and then, and the rounds there are to do.
+  // rounds done now and then, and the rounds there are to do. `precision`, where not 0,
+  // is the one precision used, whatever accuracy it gives (for tests that need a rough
+  // reference).
   static ReferenceOrbit Compute(const Rational& re, const Rational& im, std::uint32_t rounds,
                                 const Rational& scale,
-                                const std::function<void(std::uint64_t, std::uint64_t)>& progress = {});
+                                const std::function<void(std::uint64_t, std::uint64_t)>& progress = {},
+                                std::int64_t precision = 0);
 
   const Rational& Re() const { return re_; }
   const Rational& Im() const { return im_; }
@@ -57,6 +61,8 @@ class ReferenceOrbit {
   const TinyPoint& Tiny(std::uint32_t j) const;
   // A bound below |Z_(Size() - 1)|: at or above 2 where the orbit ended by escaping.
   double LastLow() const { return lastLow_; }
+  // The largest error of its points.
+  double MaxError() const { return maxError_; }
   std::int64_t Precision() const { return precision_; }
 
  private:
@@ -65,6 +71,7 @@ class ReferenceOrbit {
   std::vector<std::uint8_t> nearZero_;
   std::vector<TinyPoint> tiny_;  // in increasing index
   double lastLow_ = 0;
+  double maxError_ = 0;
   std::int64_t precision_ = 0;
 };
 

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window driven as a user drives it, with simulated mouse and keys: the redraw and
 // its picture, the focus rules, the mouse on the drawing area, zoom, the colour fields,
-// a fault in a pass, resizing, covering, and what waits while a pass runs.
+// a fault in a pass, resizing, covering, what waits while a pass runs, and the row workers
+// that serve the window's passes.
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -23,6 +26,7 @@
 #include "numtext.h"
 #include "reference_pass.h"
 #include "spin_field.h"
+#include "worker_count.h"
 
 namespace {
 
@@ -519,6 +523,47 @@ class WindowCommandsTest : public QObject {
     const QRect painted = AreaRect().adjusted(0, 0, 1, 1);
     QVERIFY(w.Picture() == expected.picture);
     QVERIFY(Screen(painted) == expected.picture.copy(painted));
+  }
+
+  // The row workers start with the window, one per CPU but the window's own thread, which
+  // computes rows too; every redraw wakes them (a worker waits for rows again after each
+  // pass, a voluntary context switch), none of them ends before the window, and they end
+  // with it.
+  void theWorkersLiveAsLongAsTheWindow() {
+    const QSet<QString> before = Threads();
+    TMandel& w = Open(QSize(640, 304), "256");
+    const QSet<QString> started = Threads() - before;
+    const int workers = static_cast<int>(mandel::DefaultWorkerCount()) - 1;
+    QVERIFY2(started.size() >= workers, qPrintable(QString("%1 threads").arg(started.size())));
+    const long waits = Waits(started);
+    constexpr int kRedraws = 3;
+    Expected expected;
+    for (int i = 0; i < kRedraws; ++i) ClickRedraw(&expected);
+    QVERIFY(w.Picture() == expected.picture);
+    QVERIFY((started - Threads()).isEmpty());
+    QVERIFY2(Waits(started) - waits >= kRedraws * workers,
+             qPrintable(QString("%1 waits").arg(Waits(started) - waits)));
+    window_.reset();
+    QTRY_VERIFY((started & Threads()).size() <= started.size() - workers);
+  }
+
+ private:
+  // The ids of this process's threads.
+  static QSet<QString> Threads() {
+    const QStringList ids = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    return QSet<QString>(ids.begin(), ids.end());
+  }
+  // The voluntary context switches that the threads `ids` have made so far, in all.
+  static long Waits(const QSet<QString>& ids) {
+    long waits = 0;
+    for (const QString& id : ids) {
+      QFile status(QStringLiteral("/proc/self/task/%1/status").arg(id));
+      if (!status.open(QIODevice::ReadOnly)) continue;  // a thread of Qt's that has ended
+      for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("voluntary_ctxt_switches:")) waits += line.mid(24).trimmed().toLong();
+      }
+    }
+    return waits;
   }
 };
 

@@ -483,17 +483,27 @@ TEST(RowWorkers, KeptThroughPassesOfEveryShape) {
   ASSERT_EQ(want[2].fault, FaultKind::Overflow);
   ASSERT_EQ(want[2].surface.rowEnds.size(), 1601u);
   // Workers for one pass only end with it, and leave the later passes to the committing
-  // thread.
-  struct Workers { unsigned threads; RowWorkers::Passes passes; };
-  constexpr Workers kWorkers[] = {{1, RowWorkers::Passes::Many}, {2, RowWorkers::Passes::Many},
-                                  {5, RowWorkers::Passes::Many}, {16, RowWorkers::Passes::Many},
-                                  {5, RowWorkers::Passes::One}};
-  for (const auto& [threads, passes] : kWorkers) {
+  // thread. Workers started ahead of the first pass (as the window's and a poster's are)
+  // wait for it, also those for one pass.
+  struct Workers { unsigned threads; RowWorkers::Passes passes; bool startedAhead; };
+  constexpr Workers kWorkers[] = {{1, RowWorkers::Passes::Many, false},
+                                  {2, RowWorkers::Passes::Many, false},
+                                  {5, RowWorkers::Passes::Many, false},
+                                  {16, RowWorkers::Passes::Many, false},
+                                  {5, RowWorkers::Passes::One, false},
+                                  {1, RowWorkers::Passes::Many, true},
+                                  {5, RowWorkers::Passes::Many, true},
+                                  {5, RowWorkers::Passes::One, true}};
+  for (const auto& [threads, passes, startedAhead] : kWorkers) {
     RowWorkers workers(threads, passes);
+    if (startedAhead) {
+      workers.Start();
+      workers.Start();  // starts no more
+    }
     for (std::size_t p = 0; p < std::size(kPasses); ++p) {
       SCOPED_TRACE(std::to_string(threads) + " threads" +
-                   (passes == RowWorkers::Passes::One ? " for one pass" : "") + ", pass " +
-                   std::to_string(p));
+                   (passes == RowWorkers::Passes::One ? " for one pass" : "") +
+                   (startedAhead ? ", started ahead" : "") + ", pass " + std::to_string(p));
       Outcome got;
       RunPass(got, [&](PixelSurface& s) { return DrawMandel(kPasses[p], s, workers); });
       EXPECT_EQ(got.status, want[p].status);
@@ -523,6 +533,15 @@ TEST(ThreadsWithinScratch, CutsThreadsOnWidePicturesOnly) {
                              {256, 1000000, 3}, {2, 1000000, 2},  {0, 10, 1}};
   for (const Case& c : kCases) {
     EXPECT_EQ(ThreadsWithinScratch(c.threads, c.columns), c.want) << c.threads << " x " << c.columns;
+  }
+}
+
+// Workers started and never given a pass end with their object (a window closed before
+// its first redraw, a poster refused before its pass), for many passes or for one.
+TEST(RowWorkers, StartedWithoutAPassEndWithTheObject) {
+  for (const RowWorkers::Passes passes : {RowWorkers::Passes::Many, RowWorkers::Passes::One}) {
+    RowWorkers workers(8, passes);
+    workers.Start();
   }
 }
 

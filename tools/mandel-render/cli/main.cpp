@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // mandel-render: runs the window's render pass headless and writes the picture as a PNG
-// or PPM poster; `mandel-render film` makes a zoom film (film.h). The options and exit
-// codes: mandel-render --help, mandel-render film --help.
+// or PPM poster; `mandel-render film` makes a zoom film (film.h), `mandel-render merge`
+// joins a poster's parts, `mandel-render find` proves a minibrot's nucleus near a view.
+// The options and exit codes: mandel-render --help, mandel-render film --help, ...
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,8 +15,10 @@
 #include <string_view>
 
 #include "film_command_line.h"
+#include "find_command_line.h"
 #include "merge_command_line.h"
 #include "part_job.h"
+#include "pass_workers.h"
 #include "fractal.h"
 #include "messages.h"
 #include "picture_file.h"
@@ -24,6 +27,7 @@
 #include "poster_job.h"
 #include "progress_line.h"
 #include "render_pass.h"
+#include "row_workers.h"
 #include "unproven_report.h"
 #include "worker_count.h"
 
@@ -66,11 +70,13 @@ std::vector<PicturePixel> Pixels(const std::vector<mandel::deep::UnprovenPixel>&
 int RenderPartOf(const PosterOptions& options, unsigned threads) {
   PartOutcome outcome;
   try {
+    const std::unique_ptr<mandel::RowWorkers> workers = StartPassWorkers(options.view, threads);
     const std::unique_ptr<ProgressLine> progress = TerminalProgress();
     outcome = RenderPart(
         options.view, options.output, options.part, options.parts,
         [&](const mandel::RenderRequest& samples, const mandel::RowPlan& share, mandel::PixelSurface& surface) {
-          return mandel::DrawPlannedRows(samples, share, surface, threads);
+          return workers ? mandel::DrawPlannedRows(samples, share, surface, *workers)
+                         : mandel::DrawPlannedRows(samples, share, surface, 1);
         },
         progress.get(), threads, {}, ProvenMethod{options.reference});
   } catch (const PictureFileError& error) {
@@ -102,6 +108,7 @@ int RenderPartOf(const PosterOptions& options, unsigned threads) {
 int main(int argc, char** argv) {
   if (argc > 1 && std::string_view(argv[1]) == "film") return RunFilm(argc - 1, argv + 1);
   if (argc > 1 && std::string_view(argv[1]) == "merge") return RunMerge(argc - 1, argv + 1);
+  if (argc > 1 && std::string_view(argv[1]) == "find") return RunFind(argc - 1, argv + 1);
   PosterOptions options;
   if (const std::optional<int> exitCode = ReadCommandLine(argc, argv, options)) return *exitCode;
   if (!options.info.empty()) return PrintInfo(options.info);
@@ -113,12 +120,15 @@ int main(int argc, char** argv) {
   if (options.parts > 0) return RenderPartOf(options, threads);
   PosterOutcome outcome;
   try {
+    // Started before the file is set up, so that they are ready when the pass begins.
+    const std::unique_ptr<mandel::RowWorkers> workers = StartPassWorkers(options.view, threads);
     const std::unique_ptr<ProgressLine> progress = TerminalProgress();
     outcome = RenderPoster(
         options.view, options.output, options.format,
         [&](const mandel::RenderRequest& request, mandel::PixelSurface& surface) {
-          return options.reference ? mandel::DrawMandelReference(request, surface)
-                                   : mandel::DrawMandel(request, surface, threads);
+          if (options.reference) return mandel::DrawMandelReference(request, surface);
+          return workers ? mandel::DrawMandel(request, surface, *workers)
+                         : mandel::DrawMandel(request, surface, 1);
         },
         progress.get(), "", threads, {}, ProvenMethod{options.reference});
   } catch (const PictureFileError& error) {

@@ -66,7 +66,8 @@ std::optional<int> ReadCommandLine(int argc, char** argv, PosterOptions& options
 
   CLI::App app(kDescription, "mandel-render");
   app.footer("Zoom films: mandel-render film --help. Parts joined into a poster:\n"
-             "mandel-render merge --help.");
+             "mandel-render merge --help. A minibrot's nucleus near a view, proved:\n"
+             "mandel-render find --help.");
   app.set_version_flag("--version", std::string("mandel-render ") + ProgramVersion());
   AddViewOptions(app, given, true);
   AddPixelOptions(app, pixels, true);

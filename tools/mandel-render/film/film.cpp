@@ -97,7 +97,11 @@ void RenderFrames(const FilmOptions& film, const std::string& fingerprint, bool 
       film.threads == 0 ? mandel::DefaultWorkerCount() : film.threads,
       std::int64_t{film.supersample} * (std::int64_t{film.look.Area.Width} + 1));
   std::unique_ptr<mandel::RowWorkers> workers;
-  if (threads > 1 && !toRender.empty()) workers = std::make_unique<mandel::RowWorkers>(threads);
+  if (threads > 1 && !toRender.empty()) {
+    workers = std::make_unique<mandel::RowWorkers>(threads);
+    // While the first frame's file is set up.
+    workers->Start();
+  }
   std::unique_ptr<ProgressLine> progress;
   if (terminal) {
     progress = std::make_unique<ProgressLine>(static_cast<std::int32_t>(toRender.size()), stderr);

@@ -280,20 +280,22 @@ void AddViewOptions(CLI::App& app, GivenView& given, bool proven) {
       }
     };
   };
-  const std::string exact =
-      proven ? "; in --precision\nproven read exactly, with any number of digits (up to 20000 characters) or as\na hex float"
-             : "";
-  AddOption(app, "--center-x", "X", "the real part of the view's centre" + exact,
+  const std::string exact = proven ? " read exactly, of any number of digits (up to 20000\ncharacters), or a hex float" : "";
+  AddOption(app, "--center-x", "X",
+            "the real part of the view's centre" + (proven ? ";\nin --precision proven" + exact : std::string()),
             real(given.centerX, given.centerXText,
                  [](const std::string& v) { return ReadDouble("--center-x", v); }));
-  AddOption(app, "--center-y", "Y", "the imaginary part of the view's centre (it grows downward)" + exact,
+  AddOption(app, "--center-y", "Y",
+            "the imaginary part of the view's centre (it grows downward)" +
+                (proven ? ";\nin --precision proven" + exact : std::string()),
             real(given.centerY, given.centerYText,
                  [](const std::string& v) { return ReadDouble("--center-y", v); }));
   CLI::Option* pixelSize =
       AddOption(app, "--pixel-size", "P",
                 "plane units per pixel, not 0; a negative one turns the picture by half a turn,\n"
                 "as in the window" +
-                    (proven ? exact + ", or as a fraction A/B of two such\nnumbers; at least 1e-10000 in size"
+                    (proven ? std::string("; in --precision proven read exactly as the centre is, or\n"
+                                          "as a fraction A/B of two such numbers, and at least 1e-10000 in size")
                             : std::string()),
                 real(given.pixelSize, given.pixelSizeText, [](const std::string& v) { return ReadPixelSize(v); }));
   CLI::Option* side =
@@ -301,7 +303,8 @@ void AddViewOptions(CLI::App& app, GivenView& given, bool proven) {
                 "the side length of the view over the drawing area's width, as the window's\n"
                 "Seitenlänge field; the pixel size is derived as the window derives it. Not 0;\n"
                 "a negative one turns the picture by half a turn, as in the window" +
-                    (proven ? "; in --precision\nproven read exactly, as the pixel size, which is L/W exactly" : std::string()),
+                    (proven ? std::string(". In\n--precision proven read exactly as --pixel-size is; the pixel size is L/W exactly")
+                            : std::string()),
                 [&given, proven](const std::string& v) {
                   // Refused here, where the text is the option's (or once the precision
                   // is known); read again where the width it spans is known.
@@ -316,13 +319,13 @@ void AddViewOptions(CLI::App& app, GivenView& given, bool proven) {
   if (proven) {
     AddInteger(app, "--depth", "N",
                "the iteration depth, " + std::to_string(mandel::kStartDepth) +
-                   " unless given; above " + std::to_string(kMaxShallowDepth) + " in --precision proven only",
+                   " unless given; above " + std::to_string(kMaxShallowDepth) + " in --precision proven\nonly",
                0, mandel::deep::kMaxProvenDepth, given.depth);
     AddOption(app, "--precision", "MODE",
               "single, real48, double or extended: the format of the sample coordinates\n(default " +
                   std::string(PrecisionName(mandel::kStartPrecision)) +
-                  "); or proven: every count that of the exact iteration at the exact\n"
-                  "sample point, proved, for deep views (pixel sizes down to 1e-10000, depths\n"
+                  "); or proven: every count that of the exact iteration at the\n"
+                  "exact sample point, proved, for deep views (pixel sizes down to 1e-10000, depths\n"
                   "up to 100000000); a pixel whose count the pass cannot prove is reported",
               [&](const std::string& v) { ReadPosterPrecision(v, given); });
   } else {

@@ -83,6 +83,19 @@ cmp -s "$dir/p.png" "$dir/info.png" || fail "--info's command line renders anoth
 expect 0 "finished 12000" -- --from "$dir/p.png" -o "$dir/from.png"
 cmp -s "$dir/p.png" "$dir/from.png" || fail "--from renders another file"
 
+# A coarse view of doubles, whose sample points the extended precision forms exactly and
+# whose orbits it follows closely enough at this depth: the same picture, row for row (the
+# imaginary part growing downward), column for column.
+coarse=(--center-x -0.75 --center-y 0.1 --pixel-size 0x1p-8 --width 40 --height 30 --depth 300)
+expect 0 "finished   300" -- "${coarse[@]}" --precision proven -o "$dir/coarse-proven.ppm"
+expect 0 "finished   300" -- "${coarse[@]}" --precision extended -o "$dir/coarse-extended.ppm"
+cmp -s "$dir/coarse-proven.ppm" "$dir/coarse-extended.ppm" || fail "a coarse proven view is not the extended one"
+
+# Counts, of 16 bits below a depth of 65536: --from renders the same file.
+expect 0 "finished 12000" -- "${view[@]}" --counts -o "$dir/counts.png"
+expect 0 "finished 12000" -- --from "$dir/counts.png" -o "$dir/counts-from.png"
+cmp -s "$dir/counts.png" "$dir/counts-from.png" || fail "--from of proven counts renders another file"
+
 # By balls alone, every pixel proven: the same file (of a smaller picture, balls cost).
 corner=(--precision proven "${centre[@]}" --pixel-size 1e-20 --width 8 --height 8 --depth 12000)
 expect 0 "finished 12000" -- "${corner[@]}" -o "$dir/shipped.png"

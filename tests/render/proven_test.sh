@@ -52,15 +52,16 @@ merged() {
 }
 
 centre=(--center-x -0.743643887037158704752191506114774 --center-y 0.131825904205311970493132056385139)
-# Beyond an extended real's digits (its pixels 2^-64 apart near 0.74 are 4e-20 apart). At
-# depth 2000 every pixel would be white; at 12000 most counts lie from 8079 to 10671.
-view=(--precision proven "${centre[@]}" --pixel-size 1e-20 --width 32 --height 32 --depth 12000)
+# Near the digits' end of an extended real (whose numbers 2^-64 apart near 0.74 are 4e-20
+# apart). At depth 2000 every pixel would be white; at 12000 most counts lie from 8079 to
+# 10671. Small, for the runs under the sanitizers.
+view=(--precision proven "${centre[@]}" --pixel-size 2e-20 --width 16 --height 16 --depth 12000)
 
 # The poster and its chunk: the exact texts in their canonical form, no window texts.
 expect 0 "finished 12000" -- "${view[@]}" -o "$dir/p.png"
 chunk=$(strings "$dir/p.png")
 for line in format=3 center-x=-0.743643887037158704752191506114774 \
-    center-y=0.131825904205311970493132056385139 pixel-size=1e-20 depth=12000 precision=proven \
+    center-y=0.131825904205311970493132056385139 pixel-size=2e-20 depth=12000 precision=proven \
     supersample=1 bit-depth=8 values=colours; do
   grep -qx "$line" <<<"$chunk" || fail "the chunk has no line $line"
 done
@@ -69,7 +70,7 @@ grep -qx PLTE <<<"$chunk" || fail "a proven poster of depth 12000 without a pale
 
 # --info: the texts and the command line, which renders the same bytes; --from too.
 info=$("$render" --info "$dir/p.png") || fail "--info: exit $?"
-for line in "center-x +-0.743643887037158704752191506114774" "pixel-size +1e-20" "depth +12000" \
+for line in "center-x +-0.743643887037158704752191506114774" "pixel-size +2e-20" "depth +12000" \
     "precision +proven"; do
   grep -Eq "^  $line$" <<<"$info" || fail "--info has no line '$line': $info"
 done
@@ -97,7 +98,7 @@ expect 0 "finished 12000" -- --from "$dir/counts.png" -o "$dir/counts-from.png"
 cmp -s "$dir/counts.png" "$dir/counts-from.png" || fail "--from of proven counts renders another file"
 
 # By balls alone, every pixel proven: the same file (of a smaller picture, balls cost).
-corner=(--precision proven "${centre[@]}" --pixel-size 1e-20 --width 8 --height 8 --depth 12000)
+corner=(--precision proven "${centre[@]}" --pixel-size 2e-20 --width 4 --height 4 --depth 12000)
 expect 0 "finished 12000" -- "${corner[@]}" -o "$dir/shipped.png"
 expect 0 "finished 12000" -- "${corner[@]}" --pass reference -o "$dir/reference.png"
 cmp -s "$dir/shipped.png" "$dir/reference.png" || fail "--pass reference paints another picture"
@@ -119,18 +120,18 @@ location() {  # location FILE ZOOM ITERATIONS
     "$2" "$3" >"$1"
 }
 location "$dir/view.kfr" 1.25E19 12000
-expect 0 "finished 12000" -- --location "$dir/view.kfr" --width 32 --height 32 -o "$dir/location.png"
+expect 0 "finished 12000" -- --location "$dir/view.kfr" --width 16 --height 16 -o "$dir/location.png"
 cmp -s "$dir/p.png" "$dir/location.png" || fail "the location renders another poster"
 
 # Into double: a location's texts and a proven poster's read as the command line reads them
-# (a view of 1e-18: the row of the axis of 1e-20 is beyond an int64, and the pass faults).
-shallow=(--precision proven "${centre[@]}" --pixel-size 1e-18 --width 32 --height 32 --depth 2000)
+# (a view of 1e-18: the row of the axis of 2e-20 is beyond an int64, and the pass faults).
+shallow=(--precision proven "${centre[@]}" --pixel-size 1e-18 --width 16 --height 16 --depth 2000)
 expect 0 "finished  2000" -- "${shallow[@]}" -o "$dir/mid.png"
 expect 0 "finished  2000" -- "${shallow[@]/proven/double}" -o "$dir/double.png"
 expect 0 "finished  2000" -- --from "$dir/mid.png" --precision double -o "$dir/from-double.png"
 cmp -s "$dir/double.png" "$dir/from-double.png" || fail "a proven poster read into double is another view"
-location "$dir/mid.kfr" 1.25E17 2000
-expect 0 "finished  2000" -- --location "$dir/mid.kfr" --width 32 --height 32 --precision double -o "$dir/location-double.png"
+location "$dir/mid.kfr" 2.5E17 2000
+expect 0 "finished  2000" -- --location "$dir/mid.kfr" --width 16 --height 16 --precision double -o "$dir/location-double.png"
 cmp -s "$dir/double.png" "$dir/location-double.png" || fail "the location in double is another view"
 # A pixel size of a third: a fraction, which only proven reads.
 expect 0 "finished   300" -- --precision proven --center-x -0.75 --center-y 0 --side-length 1 \
@@ -170,10 +171,10 @@ grep -Eq "mandel-render: reference orbit, [0-9]+ of [0-9]+ rounds, [0-9:]+ elaps
 grep -q "finished 300000" <<<"$terminal" || fail "no status on the terminal"
 
 # Samples: the sample view is p / N exactly over N(W+1)-1.
-small=(--precision proven "${centre[@]}" --pixel-size 1e-20 --width 15 --height 15 --depth 12000)
-expect 0 "finished 12000" -- "${small[@]}" --supersample 2 -o "$dir/smooth.png"
+small=(--precision proven "${centre[@]}" --pixel-size 2e-20 --width 7 --height 7 --depth 12000)
+expect 0 "finished 10378" -- "${small[@]}" --supersample 2 -o "$dir/smooth.png"
 grep -qx "supersample=2" <(strings "$dir/smooth.png") || fail "no supersample=2 in the chunk"
-expect 0 "finished 12000" -- --from "$dir/smooth.png" -o "$dir/smooth-from.png"
+expect 0 "finished 10378" -- --from "$dir/smooth.png" -o "$dir/smooth-from.png"
 cmp -s "$dir/smooth.png" "$dir/smooth-from.png" || fail "--from of samples renders another file"
 merged smooth-parts 2 "${small[@]}" --supersample 2
 cmp -s "$dir/smooth.png" "$dir/smooth-parts.png" || fail "parts of samples merge to another poster"
@@ -214,17 +215,17 @@ done <<CASES
 --location $dir/missing.kfr --width 4 --height 4|$dir/missing.kfr: cannot read: No such file or directory
 CASES
 
-# Unproven pixels, by the test hook: every pixel counted above 10300 is reported unproven
-# (5 of them here), its count still painted. The status, one line on stderr naming them,
-# the chunk's unproven=5 (the file written again, its pixels those of the plain poster),
+# Unproven pixels, by the test hook: every pixel counted above 10000 is reported unproven
+# (4 of them here), its count still painted. The status, one line on stderr naming them,
+# the chunk's unproven=4 (the file written again, its pixels those of the plain poster),
 # exit 3.
-export MANDEL_TEST_UNPROVEN_ABOVE=10300
-expect 3 "finished 12000 (5 unproven)" -- "${view[@]}" -o "$dir/unproven.png"
-grep -Eqx "mandel-render: 5 unproven pixels, whose counts are not proven: at column,row( [0-9]+,[0-9]+){5}" "$dir/stderr" ||
+export MANDEL_TEST_UNPROVEN_ABOVE=10000
+expect 3 "finished 12000 (4 unproven)" -- "${view[@]}" -o "$dir/unproven.png"
+grep -Eqx "mandel-render: 4 unproven pixels, whose counts are not proven: at column,row( [0-9]+,[0-9]+){4}" "$dir/stderr" ||
   fail "unproven pixels on stderr: $(cat "$dir/stderr")"
-grep -qx "unproven=5" <(strings "$dir/unproven.png") || fail "no unproven=5 in the chunk"
+grep -qx "unproven=4" <(strings "$dir/unproven.png") || fail "no unproven=4 in the chunk"
 cmp -s <(pixels "$dir/p.png") <(pixels "$dir/unproven.png") || fail "the file written again has other pixels"
-"$render" --info "$dir/unproven.png" | grep -qx "  unproven         5 pixels whose counts the pass could not prove" ||
+"$render" --info "$dir/unproven.png" | grep -qx "  unproven         4 pixels whose counts the pass could not prove" ||
   fail "--info of unproven pixels: $("$render" --info "$dir/unproven.png")"
 # Parts count their own pixels (one of them exits 3), merge sums them: the same file, status,
 # stderr and exit code as the poster in one piece.
@@ -237,18 +238,18 @@ for n in 2 3; do
   [ "$(cat "$dir/unproven-parts.merge.rc")" = 3 ] || fail "$n parts: merge exit $(cat "$dir/unproven-parts.merge.rc")"
 done
 rm -rf "$dir/u.png.parts"
-expect 3 "finished 12000 (5 unproven)" -- "${view[@]}" -o "$dir/u.png" --part 0/2
+expect 3 "finished 12000 (4 unproven)" -- "${view[@]}" -o "$dir/u.png" --part 0/2
 expect 0 "finished     0" -- "${view[@]}" -o "$dir/u.png" --part 1/2
 # More than ten: the first ten named, in the pass's order.
-MANDEL_TEST_UNPROVEN_ABOVE=9000 expect 3 "finished 12000 (25 unproven)" -- "${view[@]}"
-grep -Eqx "mandel-render: 25 unproven pixels, whose counts are not proven: the first 10 at column,row( [0-9]+,[0-9]+){10}" "$dir/stderr" ||
+MANDEL_TEST_UNPROVEN_ABOVE=8500 expect 3 "finished 12000 (16 unproven)" -- "${view[@]}"
+grep -Eqx "mandel-render: 16 unproven pixels, whose counts are not proven: the first 10 at column,row( [0-9]+,[0-9]+){10}" "$dir/stderr" ||
   fail "more than ten unproven pixels on stderr: $(cat "$dir/stderr")"
 # A fault takes precedence: exit 2.
 expect 2 "" -- "${view[@]}" --colours -4,0,255,-4,1,255,4,1,0
 # Samples are counted: those of the plain poster of the sample view.
 export MANDEL_TEST_UNPROVEN_ABOVE=9500
-samples=$("$render" --precision proven "${centre[@]}" --pixel-size 5e-21 --width 31 --height 31 --depth 12000 2>/dev/null)
-[ "$samples" = "finished 12000 (44 unproven)" ] || fail "the sample view: '$samples'"
+samples=$("$render" --precision proven "${centre[@]}" --pixel-size 1e-20 --width 15 --height 15 --depth 12000 2>/dev/null)
+[ "$samples" = "finished 10378 (15 unproven)" ] || fail "the sample view: '$samples'"
 expect 3 "$samples" -- "${small[@]}" --supersample 2
 grep -q "unproven samples, whose counts are not proven: the first 10 at column,row.* of the sample picture$" "$dir/stderr" ||
   fail "unproven samples on stderr: $(cat "$dir/stderr")"
@@ -257,7 +258,7 @@ unset MANDEL_TEST_UNPROVEN_ABOVE
 # The real axis between two rows (Y = 0, H odd): an axis band of two rows; parts merged, with
 # and without unproven pixels (of rows and their mirror rows), are the one-piece poster,
 # every count computed once in all (the parts' rounds add up to the poster's).
-axis=(--precision proven --center-x -0.75 --center-y 0 --pixel-size 0x1p-9 --width 700 --height 101 --depth 300)
+axis=(--precision proven --center-x 0.9 --center-y 0 --pixel-size 0x1p-9 --width 700 --height 101 --depth 300)
 rounds() { sed -n 's/^mandel-render: rounds \([0-9]*\) fast.*/\1/p' "$1"; }
 for pixels in "--bit-depth 16" "--supersample 2"; do
   read -ra more <<<"$pixels"

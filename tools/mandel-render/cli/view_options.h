@@ -85,11 +85,12 @@ void AddViewOptions(CLI::App& app, GivenView& given, bool proven = false);
 void ReadShallowTexts(GivenView& given);
 
 // The view of the options (read as numbers), over that of the shallow `poster` where
-// there is one (given by the option `posterOption`), else over the window's start view (then the centre, width, height and
-// a size are required). With a new width and no size given, the poster's side length is
-// kept: the picture covers the same part of the plane. Throws CLI::ParseError for what
-// is missing or refused, also for a side length that gives a pixel size of 0 or none
-// over the width, and for a poster whose pixel size is 0.
+// there is one (given by the option `posterOption`), else over the window's start view
+// (then the centre, width, height and a size are required). With a new width and no size
+// given, the poster's side length is kept: the picture covers the same part of the plane.
+// Throws CLI::ParseError for what is missing or refused, also for a depth above 65535, a
+// side length that gives a pixel size of 0 or none over the width, and for a poster whose
+// pixel size is 0.
 mandel::RenderRequest Combine(const GivenView& given, const std::optional<PosterView>& poster,
                               const std::string& posterOption = "--from");
 

@@ -257,21 +257,26 @@ unset MANDEL_TEST_UNPROVEN_ABOVE
 
 # The real axis between two rows (Y = 0, H odd): an axis band of two rows; parts merged, with
 # and without unproven pixels (of rows and their mirror rows), are the one-piece poster,
-# every count computed once in all (the parts' rounds add up to the poster's).
+# every count computed once in all (the parts' rounds add up to the poster's). Also where
+# a colour fault (of counts 32 mod 64 in these colours) stops the pass in its first row,
+# at column 22: the merge counts the unproven pixels that the pass in one piece reached
+# alone, not those of the rows that other parts went on to compute.
 axis=(--precision proven --center-x 0.9 --center-y 0 --pixel-size 0x1p-9 --width 700 --height 101 --depth 300)
 rounds() { sed -n 's/^mandel-render: rounds \([0-9]*\) fast.*/\1/p' "$1"; }
-for pixels in "--bit-depth 16" "--supersample 2"; do
+for pixels in "--bit-depth 16" "--supersample 2" "--bit-depth 16 --colours 67108864,-1,0,1,1,0,1,1,0"; do
   read -ra more <<<"$pixels"
-  for hook in 0 290; do
+  for hook in 0 100; do
     export MANDEL_TEST_UNPROVEN_ABOVE=$hook
     "$render" "${axis[@]}" "${more[@]}" -o "$dir/axis.png" --timing >"$dir/one.out" 2>"$dir/one.err"
     want=$?
+    ((hook == 0)) || grep -q "unproven" "$dir/one.err" || fail "the hook of $hook left the axis view's pixels proven ($pixels)"
     for n in 2 3; do
       rm -rf "$dir/axis-parts.png" "$dir/axis-parts.png.parts"
       total=0
       for ((k = 0; k < n; k++)); do
         "$render" "${axis[@]}" "${more[@]}" -o "$dir/axis-parts.png" --part $k/$n --timing >/dev/null 2>"$dir/part.err"
-        total=$((total + $(rounds "$dir/part.err")))
+        part=$(rounds "$dir/part.err")
+        total=$((total + ${part:-0}))
       done
       "$render" merge "$dir/axis-parts.png" >"$dir/merge.out" 2>"$dir/merge.err"
       rc=$?
@@ -279,14 +284,15 @@ for pixels in "--bit-depth 16" "--supersample 2"; do
       [ "$rc" = "$want" ] || fail "$what: merge exit $rc, not $want"
       cmp -s "$dir/axis.png" "$dir/axis-parts.png" || fail "$what: another poster"
       cmp -s "$dir/one.out" "$dir/merge.out" || fail "$what: merge said '$(cat "$dir/merge.out")'"
-      diff <(grep unproven "$dir/one.err") "$dir/merge.err" >/dev/null || fail "$what: merge said '$(cat "$dir/merge.err")'"
+      # What the poster in one piece said but its times.
+      diff <(grep -Ev "^mandel-render: (pass|reference|rounds|write) " "$dir/one.err") "$dir/merge.err" >/dev/null ||
+        fail "$what: merge said '$(cat "$dir/merge.err")'"
       [ "$pixels" != "--bit-depth 16" ] || [ "$total" = "$(rounds "$dir/one.err")" ] ||
         fail "$what: the parts took $total rounds, the poster $(rounds "$dir/one.err")"
     done
   done
 done
 unset MANDEL_TEST_UNPROVEN_ABOVE
-grep -q "unproven" "$dir/one.err" || fail "the hook of 290 left the axis view's pixels proven"
 
 # --help names the precision and exit code 3.
 help=$("$render" --help)

@@ -45,6 +45,8 @@ enum class Step { Go, Escaped, Inside, Undecided };
 // with one multiplication and one addition.
 constexpr Bound kGamma4Widened = kGamma4 * Bound::Widening();
 constexpr Bound kTwoWidened = Bound::Above(2) * Bound::Widening();
+// 2 (1 + 2^-51 + 2^-52.5), rounded up.
+constexpr Bound kTwoAndSlack = Bound::Above(2 + 0x1p-48);
 
 // One pixel's orbit, round by round. kProbed: the tests' version, which reports every
 // round and may leave terms of the bound out. kBounded false: the benchmark's twin without
@@ -57,9 +59,7 @@ class Pixel {
         lastRound_(depth - 2), probe_(probe),
         // high < 2 needs mag (1 + 2^-50) + (R_j + e + u z1) K + kCushion < 2 with z1 < 3,
         // mag < 2: R_j <= the orbit's largest error, and 2^-47 covers the rest.
-        nearSafe_(2 - (orbit.MaxError() * (1 + 0x1p-44) + kCushion + 0x1p-47)),
-        // 2 (mag 2^-51 + R_j + u z1) with mag < 2, z1 < 3.
-        slack_(Bound::Above(2) * Bound::Above(orbit.MaxError()) + Bound::Above(0x1p-48)) {}
+        nearSafe_(2 - (orbit.MaxError() * (1 + 0x1p-44) + kCushion + 0x1p-47)) {}
 
   void Start(const PixelOffset& dc);
   // Inlined into the loop of two orbits, so that their rounds interleave; the rare steps
@@ -84,6 +84,10 @@ class Pixel {
   [[gnu::noinline]] void ToNear();
   [[gnu::noinline]] void ToFar();
   [[gnu::noinline]] void RebaseOnTiny();  // far mode, at a reference point near 0
+  // Far mode's step; at a reference point near 0 out of line, its bound formed with care.
+  template <bool kNearZero>
+  [[gnu::always_inline]] Step FarStep();
+  [[gnu::noinline]] Step FarStepNearZero();
   // Near mode: the bound of |z_k - (zr + zi i)|, and the whole escape test against it.
   Bound ErrorOfZ(const ReferencePoint* z, double zr, double zi) const;
   [[gnu::noinline]] Step NearTest(const ReferencePoint* z, double zr, double zi, double mag) const;
@@ -119,10 +123,8 @@ class Pixel {
   // Near mode: dc's part of a round's fresh error (its roundings' share, its own error, the
   // tiny part), widened; and what the reference's errors add to mag at most.
   Bound freshWidened_;
-  // Of the orbit: with |z| + e below this, |z_k| < 2 whatever the errors; and twice what
-  // the reference's error and the roundings add to |Z_j + w| beyond mag, where mag < 2.
+  // Of the orbit: with |z| + e below this, |z_k| < 2 whatever the errors.
   const double nearSafe_;
-  const Bound slack_;
 };
 
 template <bool kProbed, bool kBounded>
@@ -205,10 +207,11 @@ inline Step Pixel<kProbed, kBounded>::NearRound() {
               Term(KernelProbe::kReferenceError, kTwoWidened * r)) +     // Z's error times w
         freshWidened_;                                                   // dc's part of both
     // The old error, carried: f(d) - f(w) = (d - w)(2 Z + d + w), and |2 Z + d + w| is at
-    // most 2 |Z + w| + e, |Z + w| at most mag and its rounding, the reference's error and
-    // the sum's rounding: below mag + slack_ / 2 where mag < 2 (which this round's test
-    // found; a rebase makes Z_0 = 0 and w z itself, the same terms).
-    const Bound factor = (Bound::Above(2) * Bound::Above(mag) + e_ + slack_) * Bound::Widening();
+    // most 2 |Z + w| + e, |Z + w| at most mag and its rounding (2^-51 of it), the reference's
+    // error, and the sum's rounding (u |z|_1 <= 2^-52.5 mag); after a rebase Z_0 = 0 and w is
+    // z itself, the same terms. Each in proportion, so that near 0 the error is squashed as
+    // the offset is.
+    const Bound factor = (kTwoAndSlack * Bound::Above(mag) + r + r + e_) * Bound::Widening();
     e_ = Term(KernelProbe::kCarried, e_) * factor + fresh;
   }
   wr_ = nr;
@@ -274,28 +277,52 @@ inline Step Pixel<kProbed, kBounded>::FarRound() {
     ToNear();
     return Step::Go;  // NearRound takes this round again, unscaled
   }
-  if (orbit_.NearZero(j_)) {
-    RebaseOnTiny();
-    z = &points_[j_];
+  if (orbit_.NearZero(j_)) return FarStepNearZero();
+  return FarStep<false>();
+}
+
+template <bool kProbed, bool kBounded>
+Step Pixel<kProbed, kBounded>::FarStepNearZero() {
+  RebaseOnTiny();
+  return FarStep<true>();
+}
+
+template <bool kProbed, bool kBounded>
+template <bool kNearZero>
+inline Step Pixel<kProbed, kBounded>::FarStep() {
+  const ReferencePoint* z = &points_[j_];
+  // Where Z_j is not near 0, the offset's square (2^-s w^2, at most 2^-400 w) is left out
+  // and bounded: it is far below 2 Z w. Near 0 it may be all there is (the pixel passing
+  // closer to 0 than its offset from the reference), and it is kept: 2 Z w + d w with the
+  // unscaled offset d = 2^-s w, exact but where it falls below the normal doubles.
+  double ar = 2 * z->re;
+  double ai = 2 * z->im;
+  if constexpr (kNearZero) {
+    ar += std::ldexp(wr_, static_cast<int>(-s_));
+    ai += std::ldexp(wi_, static_cast<int>(-s_));
   }
-  const double ar = 2 * z->re;  // the offset's square (2^-s w^2) is left out, and bounded
-  const double ai = 2 * z->im;
   const double nr = (ar * wr_ - ai * wi_) + dr_;
   const double ni = (ar * wi_ + ai * wr_) + di_;
   if constexpr (kBounded) {
     const Bound w1 = Bound::Magnitude(wr_) + Bound::Magnitude(wi_);
     const Bound down = Bound::Above(down_);
     const Bound r = Bound::Above(z->error);
+    // kNearZero: one rounding more (2 Z + d), and d's own below the normal doubles (2^-1075
+    // a part) times w.
+    const Bound left = kNearZero ? Bound::Above(0x1p-1073) * w1 : w1 * w1 * down;
     const Bound fresh =
         Term(KernelProbe::kRoundings,  // the round's roundings
-             kGamma3 * ((Bound::Magnitude(ar) + Bound::Magnitude(ai)) * w1 +
-                        Bound::Magnitude(dr_) + Bound::Magnitude(di_))) +
+             (kNearZero ? kGamma4 : kGamma3) * ((Bound::Magnitude(ar) + Bound::Magnitude(ai)) * w1 +
+                                               Bound::Magnitude(dr_) + Bound::Magnitude(di_))) +
         Term(KernelProbe::kDcError, g_) +                                  // dc's error
-        w1 * w1 * down +                                                   // the square left out
+        left +                                                             // the square's part
         Term(KernelProbe::kReferenceError, Bound::Above(2) * r * w1);      // Z's error times w
-    // The old error, carried by |2 Z + d + w| <= 2 (|Z| + 2^-s |w|) + 2^-s e, where 2^-s e
-    // is below 2^-400 (e stays below limit_, and limit_ * 2^-min(s, 1000) <= 2^-400).
-    const Bound factor = Bound::Above(2) * (Bound::Above(z->high) + down * w1) + Bound::Above(0x1p-400);
+    // The old error, carried by |2 Z + d + w| <= 2 (|Z| + 2^-s |w|) + 2^-s e. 2^-s e is below
+    // 2^-400 (e stays below limit_, and limit_ * 2^-min(s, 1000) <= 2^-400), far below 2 |Z|
+    // but where Z_j lies within 2^-100 of 0: there it is formed, and the carried error is
+    // squashed as the offset is.
+    const Bound tail = kNearZero ? down * e_ : Bound::Above(0x1p-400);
+    const Bound factor = Bound::Above(2) * (Bound::Above(z->high) + down * w1) + tail;
     e_ = Bound::Carried(Term(KernelProbe::kCarried, e_), factor, fresh);
   }
   wr_ = nr;

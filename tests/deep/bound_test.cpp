@@ -124,6 +124,18 @@ Verdict Judge(const Case& c) {
 
 // Near the Misiurewicz point i, where an orbit's offset grows by 4 sqrt 2 a few rounds.
 constexpr const char* kNearI = "1.0000000000000000000000000000007";
+// The nucleus of a minibrot of period 11703 and size about 1.5e-288: at round 11702 the
+// reference passes within 3e-162 of 0, its pixels' offsets (about 1e-141) far beyond that.
+constexpr const char* kNucleusX =
+    "-0.749999977859028221239671208871915509656998047364192136901458304673309087026677613509317875043"
+    "760376994046948851278393875162510662680296352718490047439556136690883662221240657307246176538444"
+    "874129446837492632942502572189897475663757693759298492238090071333190812650149443583119749789061"
+    "87906328326939431412677";
+constexpr const char* kNucleusY =
+    "-0.000306979308667978437518528344981716815155350737283496531567111017347141943773332591137199518"
+    "159981127619418919044452225528357145860813095090327916601553304924740817262099286902739783953544"
+    "288107989593073607730657104353170088897148115042435243456923809070099243961388280560544393007007"
+    "01390725823791098332334";
 
 TEST(ProvenBound, HoldsAtEveryRoundAndEachTermIsNeeded) {
   const Case kCases[] = {
@@ -132,6 +144,8 @@ TEST(ProvenBound, HoldsAtEveryRoundAndEachTermIsNeeded) {
       {"the whole bound, 10^-300 (offsets scaled)", "3e-300", "1", "1e-300", 5, 9, 1000, 0, 0},
       {"the whole bound, a rough reference", "0.2", "0.55", "1e-12", 3, 4, 300, 60, 0},
       {"the whole bound, rebased offsets", "-0.1", "0.65", "1e-3", 1, 1, 300, 0, 0},
+      {"the whole bound through a nucleus (scaled, the square kept)", kNucleusX, kNucleusY,
+       "3.8e-290", 15, 2, 11720, 0, 0},
       // Each term left out where it dominates.
       // About 0, whose orbit is 0 exactly, with a pixel size of 2^-10, so that dc is exact:
       // no error but each round's own roundings.

@@ -153,6 +153,28 @@ TEST(ProvenCount, DeepViewsAgainstArbBoxes) {
   }
 }
 
+TEST(ProvenCount, TheFastPathDecidesAMinibrotsPixels) {
+  // Pixels about the nucleus of a minibrot of period 11703 (inside it and out) pass closer to 0 than
+  // their offsets from the reference, once a period, and stay inside: a bound that loses
+  // its hold there sends every one of them to balls.
+  const ProvenView view = ViewOf(
+      "-0.749999977859028221239671208871915509656998047364192136901458304673309087026677613509317875043"
+      "760376994046948851278393875162510662680296352718490047439556136690883662221240657307246176538444"
+      "874129446837492632942502572189897475663757693759298492238090071333190812650149443583119749789061"
+      "87906328326939431412677",
+      "-0.000306979308667978437518528344981716815155350737283496531567111017347141943773332591137199518"
+      "159981127619418919044452225528357145860813095090327916601553304924740817262099286902739783953544"
+      "288107989593073607730657104353170088897148115042435243456923809070099243961388280560544393007007"
+      "01390725823791098332334",
+      "8.7e-289", 7, 24000);
+  CountsPicture picture(8, 8);
+  ProvenTally tally;
+  DrawProven(view, picture, OnThreads(2), tally);
+  EXPECT_EQ(tally.ballPixels, 0u);
+  EXPECT_EQ(tally.unproven, 0u);
+  EXPECT_EQ(tally.largest, 24000u);  // some inside
+}
+
 TEST(ProvenCount, TheBallPassPaintsTheSameCounts) {
   const ProvenView view = ViewOf("3e-30", "1.0000000000000000000000000000007", "1e-30", 15, 10000);
   CountsPicture fast(16, 16), balls(16, 16);

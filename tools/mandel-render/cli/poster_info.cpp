@@ -118,6 +118,7 @@ std::string PosterInfo(const PosterView& view, const std::string& path) {
   text += WindowFields(r, r.MaxIter);
   text += Line("precision", PrecisionCaption(r.Mode));
   text += PosterFields(view);
-  text += "The command line that renders it:\n  " + PosterCommand(r, path, PixelOptions(view.supersample, view.bitDepth, view.counts)) + '\n';
+  text += "The command line that renders it:\n  " +
+          PosterCommand(r, path, PixelOptions(view.supersample, view.bitDepth, view.counts)) + '\n';
   return text;
 }

@@ -46,7 +46,8 @@ void CheckProvenView(const PosterOptions& options) {
   }
   if (view.supersample > 1 && !WithinProvenDepth(SampleViewOf(view).pixelSize)) {
     Refuse("--supersample", std::to_string(view.supersample) +
-                                " samples a side give a sample pixel size below 10^-10000, the deepest of a proven view");
+                                " samples a side give a sample pixel size below 10^-10000, the deepest of a "
+                                "proven view");
   }
   if (!options.output.empty() && options.format == PictureFormat::Png) {
     try {

@@ -110,10 +110,10 @@ PosterView CombineProven(const GivenView& given, const std::optional<PosterView>
   } else if (given.sideLength || keptSide) {
     const std::string option = given.sideLength ? "--side-length" : "--width";
     const Rational side = given.sideLength ? ReadExactOption(option, *given.sideLength, true) : *keptSide;
-    const std::string what = (given.sideLength ? Quoted(*given.sideLength)
-                                                : "the poster's side length " + Quoted(mandel::deep::CanonicalText(side))) +
-                             " over a width of " + std::to_string(width);
-    if (side.IsZero()) RefuseScale(option, given.sideLength ? Quoted(*given.sideLength) : what, side);
+    const std::string source =
+        given.sideLength ? Quoted(*given.sideLength) : "the poster's side length " + Quoted(mandel::deep::CanonicalText(side));
+    const std::string what = source + " over a width of " + std::to_string(width);
+    if (side.IsZero()) RefuseScale(option, source, side);
     if (width == 0) Refuse(option, what + " gives no pixel size");
     numbers.pixelSize = side / Rational(width);
     RefuseScale(option, what, numbers.pixelSize);

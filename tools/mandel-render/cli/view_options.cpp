@@ -280,7 +280,8 @@ void AddViewOptions(CLI::App& app, GivenView& given, bool proven) {
       }
     };
   };
-  const std::string exact = proven ? " read exactly, of any number of digits (up to 20000\ncharacters), or a hex float" : "";
+  const std::string exact =
+      proven ? " read exactly, of any number of digits (up to 20000\ncharacters), or a hex float" : "";
   AddOption(app, "--center-x", "X",
             "the real part of the view's centre" + (proven ? ";\nin --precision proven" + exact : std::string()),
             real(given.centerX, given.centerXText,

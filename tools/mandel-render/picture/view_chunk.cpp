@@ -199,7 +199,8 @@ std::string FormatViewChunk(const PosterView& view) {
   }
   CheckPixels(view);
   if (view.proven) CheckProven(view);
-  if (view.unproven > 0 && (!view.proven || view.unproven > static_cast<std::uint64_t>(PaintedWidth(view) * PaintedHeight(view)))) {
+  const auto painted = static_cast<std::uint64_t>(PaintedWidth(view) * PaintedHeight(view));
+  if (view.unproven > 0 && (!view.proven || view.unproven > painted)) {
     Refuse("unproven pixels beyond a proven view's picture");
   }
   std::string text;

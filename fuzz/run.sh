@@ -33,7 +33,8 @@ for target in "${targets[@]}"; do
   max_len=4096
   dict=fuzz/number_text.dict
   [ "$target" = format_real ] && max_len=10
-  # Up to a little more than the longest text the chunk's reader takes.
+  # Up to a little more than the longest text of formats 1 and 2 (a proven view's, of
+  # format 3, may be longer: the suite tests its limit).
   [ "$target" = view_chunk ] && max_len=5000 && dict=fuzz/view_chunk.dict
   [ "$target" = part_file ] && max_len=20000
   mkdir -p "build-fuzz/corpus/$target" build-fuzz/artifacts

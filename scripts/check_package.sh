@@ -77,9 +77,10 @@ project_version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCach
   { echo "FAIL: package version $version, project version $project_version"; exit 1; }
 grep -q "<release version=\"$version\"" "$work/prefix/share/metainfo/$app_id.metainfo.xml" ||
   { echo "FAIL: the metadata has no release $version"; exit 1; }
-# The dependencies come from the binaries: the Qt window and libpng at least.
+# The dependencies come from the binaries: the Qt window, libpng, and Arb (the ball
+# arithmetic of proven views) at least.
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libqt6widgets6 libpng16-16 libc6; do
+for lib in libqt6widgets6 libpng16-16 libflint-arb2 libc6; do
   grep -q "$lib" <<<"$depends" || { echo "FAIL: $lib is not among the dependencies: $depends"; exit 1; }
 done
 echo "$(basename "$deb"): $depends"

@@ -7,6 +7,8 @@
 // reads the flag) and are joined, so no thread outlives the object.
 #pragma once
 
+#include <flint/flint.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -70,6 +72,11 @@ class OrderedRows {
   std::size_t Slot(std::int32_t index) const { return static_cast<std::size_t>(index) % slots_.size(); }
 
   void Work() {
+    // FLINT keeps caches per thread (its integers', Arb's constants, MPFR's): a worker
+    // frees its own as it ends, or they are lost with the thread.
+    struct ThreadCaches {
+      ~ThreadCaches() { flint_cleanup(); }
+    } caches;
     for (;;) {
       std::int32_t index;
       {

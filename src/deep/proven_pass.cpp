@@ -27,6 +27,7 @@ struct PassData {
   const ProvenView& view;
   const ReferenceOrbit& orbit;
   bool reference;
+  std::uint32_t unprovenAbove;  // the test hook of ProvenSettings
   std::int64_t ballPrecision;
   std::vector<RoundedReal> columnOffsets;  // SampleX(c) - C
 };
@@ -71,6 +72,7 @@ void ComputeRow(const PassData& pass, std::int32_t row, ComputedRow& out,
       count = ball.count;
       if (!proven) out.unproven.push_back(c);
     }
+    if (proven && pass.unprovenAbove > 0 && count > pass.unprovenAbove) out.unproven.push_back(c);
     out.counts[static_cast<std::size_t>(c)] = count;
   }
 }
@@ -192,7 +194,7 @@ std::string DrawProven(const ProvenView& view, PixelSurface& surface, const Prov
   }
   // The brute-force pass needs no orbit; its rows still read one, of a single point.
   static const ReferenceOrbit kNone;
-  PassData pass{view, orbit ? *orbit : kNone, settings.reference,
+  PassData pass{view, orbit ? *orbit : kNone, settings.reference, settings.unprovenAbove,
                 BallBasePrecision(view.pixelSize, view.depth), {}};
   if (!settings.reference) {
     pass.columnOffsets.reserve(static_cast<std::size_t>(view.width) + 1);

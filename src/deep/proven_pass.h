@@ -54,6 +54,10 @@ struct ProvenSettings {
   std::function<void(std::uint64_t, std::uint64_t)> referenceProgress;
   // Which rows' unproven pixels count (a part counts its own rows); all where empty.
   std::function<bool(std::int32_t row)> counted;
+  // A test hook, for the reports of unproven pixels where no view is known that has one:
+  // every pixel whose count is above this (0: none) is reported unproven, as though its
+  // proof had failed; its count is still the proven one.
+  std::uint32_t unprovenAbove = 0;
 };
 
 // The orbit a pass of `view` uses: at its reference point, for its depth and pixel size.

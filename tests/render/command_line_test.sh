@@ -289,8 +289,8 @@ while IFS='|' read -r args message; do
   said "$message"
   usage
 done <<'CASES'
---depth 65536|--depth: '65536' is not a whole number from 0 to 65535
---precision quad|--precision: 'quad' is none of single, real48, double, extended
+--depth 65536|--depth: '65536' is above 65535, the greatest depth of single, real48, double and extended: deeper is for --precision proven only
+--precision quad|--precision: 'quad' is none of single, real48, double, extended, proven
 --colours 1,2,3|--colours: '1,2,3' is not nine whole numbers
 --colours 1,2,3,4,5,6,7,8,9,10|--colours: '1,2,3,4,5,6,7,8,9,10' is not nine whole numbers
 --width -1|--width: '-1' is not a whole number from 0 to 999999

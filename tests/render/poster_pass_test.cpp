@@ -87,10 +87,12 @@ TEST(RunPass, NamesThePixelWhereTheFaultStoppedThePass) {
       ASSERT_TRUE(plan.Mirror(first->pixel->row)) << c.what;
     }
     const mandel::RenderRequest& request = c.request;
+    PosterView view;
+    view.request = request;
     for (const unsigned threads : {1u, 3u, 0u}) {  // 0: the reference pass
       mandel::ImageSurface image(request.Area.Width + 1, request.Area.Height + 1);
       const PassOutcome outcome = RunPass(
-          request, image,
+          view, image,
           [&](mandel::PixelSurface& surface) {
             return threads == 0 ? mandel::DrawMandelReference(request, surface)
                                 : mandel::DrawMandel(request, surface, threads);
@@ -106,8 +108,10 @@ TEST(RunPass, AFinishedPassHasItsStatusAndNoFault) {
   const mandel::RenderRequest request{-0.5, 0, 0.05, 64, {-4, -4, 4, 1, 1, 1, 255, 255, 0},
                                       PrecisionMode::Extended, {0, 0, 40, 30}};
   mandel::ImageSurface image(41, 31);
+  PosterView view;
+  view.request = request;
   const PassOutcome outcome = RunPass(
-      request, image, [&](mandel::PixelSurface& s) { return mandel::DrawMandel(request, s, 2); },
+      view, image, [&](mandel::PixelSurface& s) { return mandel::DrawMandel(request, s, 2); },
       nullptr, "", 2);
   EXPECT_EQ(outcome.status, "finished    64");
   EXPECT_FALSE(outcome.fault);

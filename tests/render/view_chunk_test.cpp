@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "checked_arith.h"
+#include "exact_text.h"
 #include "numtext.h"
+#include "start_view.h"
 #include "view.h"
 #include "view_chunk.h"
 #include "view_texts.h"
@@ -310,6 +312,142 @@ TEST(ViewChunk, RefusesDamagedAndHostileTexts) {
   }
   // Keys a later version may add are passed over.
   EXPECT_TRUE(ParseViewChunk(good + "comment=a later version's key\n") == ParseViewChunk(good));
+}
+
+// A proven poster's view: the numbers read from their texts, exactly.
+PosterView Proven(const std::string& x, const std::string& y, const std::string& pixelSize,
+                  std::uint32_t depth, std::int32_t width, std::int32_t height) {
+  using mandel::deep::ReadExactReal;
+  return ProvenPoster({ReadExactReal(x), ReadExactReal(y), ReadExactReal(pixelSize), depth}, width, height,
+                      mandel::kStartColours);
+}
+
+TEST(ProvenViewChunk, ReadsBackEveryViewItWrites) {
+  const std::string digits(19990, '7');
+  PosterView deep = Proven("-0." + digits, "0." + digits, "1e-10000", 100000000, 999, 499);
+  deep.unproven = 500 * 1000;  // every pixel
+  deep.film = "0123456789abcdef";
+  PosterView third = Proven("-0.75", "0", "1", 300, 2, 2);
+  third.proven->pixelSize = mandel::deep::Rational(1, 3);  // a side length of 1 over 3 pixels
+  PosterView smooth = Proven("-0.7436438870371587047521915", "0.1318259042053119704931320", "-4e-25", 70000,
+                             31, 31);
+  smooth.supersample = 16;
+  smooth.bitDepth = 16;
+  smooth.unproven = 5;
+  smooth.fault = PassFault{mandel::FaultKind::IntDivideByZero, PicturePixel{511, 0}};
+  PosterView counts = Proven("0", "-0", "0x1p-1000", 65535, 0, 0);
+  counts.counts = true;
+  counts.bitDepth = 16;
+  counts.fault = PassFault{mandel::FaultKind::IntOverflow, std::nullopt};
+  for (const PosterView& view : {deep, third, smooth, counts, Proven("-2", "1e-300", "0.001", 0, 40, 30)}) {
+    const std::string text = FormatViewChunk(view);
+    EXPECT_LE(text.size(), kMaxProvenViewChunkText);
+    const PosterView read = ParseViewChunk(text);
+    EXPECT_TRUE(read == view) << text.substr(0, 300);
+    EXPECT_TRUE(read.proven) << text.substr(0, 300);
+  }
+  // No view's text is longer than format 1 allows but a proven one's.
+  EXPECT_GT(FormatViewChunk(deep).size(), 2 * mandel::deep::kMaxExactText);
+}
+
+TEST(ProvenViewChunk, WritesTheDocumentedText) {
+  PosterView view = Proven("-0.743643887037158704752191506114774", "0.131825904205311970493132056385139",
+                           "1e-30", 30000, 32, 32);
+  view.version = "1.0.0";
+  EXPECT_EQ(FormatViewChunk(view),
+            "format=3\n"
+            "center-x=-0.743643887037158704752191506114774\n"
+            "center-y=0.131825904205311970493132056385139\n"
+            "pixel-size=1e-30\n"
+            "width=32\n"
+            "height=32\n"
+            "depth=30000\n"
+            "precision=proven\n"
+            "colours=-4,1,255,-4,1,255,4,1,0\n"
+            "supersample=1\n"
+            "bit-depth=8\n"
+            "values=colours\n"
+            "version=1.0.0\n");
+  // Unproven pixels after the version, a fraction as its canonical text.
+  view.proven->pixelSize = mandel::deep::ReadExactReal("1e-30") / mandel::deep::Rational(3);
+  view.unproven = 12;
+  view.fault = PassFault{mandel::FaultKind::FloatDivideByZero, PicturePixel{4, 16}};
+  const std::string text = FormatViewChunk(view);
+  EXPECT_NE(text.find("\npixel-size=1e-30/3\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nversion=1.0.0\nunproven=12\nfault=Floating point division by zero\nfault-pixel=4,16\n"),
+            std::string::npos)
+      << text;
+}
+
+TEST(ProvenViewChunk, RefusesWhatItCannotWrite) {
+  PosterView deepCounts = Proven("0", "0", "1e-9", 65536, 4, 4);
+  deepCounts.counts = true;
+  deepCounts.bitDepth = 16;
+  PosterView shallowUnproven = View(0, 0, 1, 4, 4, PrecisionMode::Double);
+  shallowUnproven.unproven = 1;
+  PosterView tooManyUnproven = Proven("0", "0", "1e-9", 100, 4, 4);
+  tooManyUnproven.unproven = 26;
+  PosterView tooDeep = Proven("0", "0", "1e-9", 100000001, 4, 4);
+  PosterView zero = Proven("0", "0", "1e-9", 100, 4, 4);
+  zero.proven->pixelSize = mandel::deep::Rational(0);
+  // Three exact numbers of 2^-66000, of 46133 digits each: beyond the chunk's limit.
+  PosterView tooLong = Proven("0x1p-66000", "0x1p-66000", "0x1p-66000", 100, 4, 4);
+  for (const PosterView& view : {deepCounts, shallowUnproven, tooManyUnproven, tooDeep, zero, tooLong}) {
+    EXPECT_THROW(FormatViewChunk(view), ViewChunkError);
+  }
+  tooManyUnproven.unproven = 25;
+  EXPECT_NO_THROW(FormatViewChunk(tooManyUnproven));
+}
+
+TEST(ProvenViewChunk, RefusesDamagedAndHostileTexts) {
+  PosterView view = Proven("-0.75", "0.1", "1e-30", 70000, 640, 480);
+  view.supersample = 2;
+  view.unproven = 3;
+  const std::string good = FormatViewChunk(view);
+  ASSERT_TRUE(ParseViewChunk(good) == view);
+  const auto edited = [&good](const std::string& from, const std::string& to) {
+    std::string text = good;
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return text.replace(at, from.size(), to);
+  };
+  const std::string plain = FormatViewChunk(View(-0.75, 0.1, 1e-5, 640, 480, PrecisionMode::Real48));
+  struct Case { const char* what; std::string text; };
+  const Case kCases[] = {
+      {"read as format 2", edited("format=3", "format=2")},
+      {"a shallow precision", edited("precision=proven", "precision=double")},
+      {"a hex float", edited("center-x=-0.75", "center-x=-0x1.8p-1")},
+      {"a trailing zero", edited("center-x=-0.75", "center-x=-0.750")},
+      {"a decimal comma", edited("center-x=-0.75", "center-x=-0,75")},
+      {"an exponent where none is written", edited("center-y=0.1", "center-y=1e-1")},
+      {"a fraction of a decimal", edited("pixel-size=1e-30", "pixel-size=1e-30/1")},
+      {"a fraction not in lowest terms", edited("pixel-size=1e-30", "pixel-size=2e-30/2")},
+      {"a pixel size of 0", edited("pixel-size=1e-30", "pixel-size=0")},
+      {"a depth beyond 100000000", edited("depth=70000", "depth=100000001")},
+      {"counts beyond 16 bits",
+       edited("supersample=2\nbit-depth=8\nvalues=colours", "supersample=1\nbit-depth=16\nvalues=counts")},
+      {"a window text", edited("width=", "window-x=-0,75\nwidth=")},
+      {"a window side length", edited("width=", "window-side-length=0,1\nwidth=")},
+      {"no supersample", edited("supersample=2\n", "")},
+      {"no bit depth", edited("bit-depth=8\n", "")},
+      {"unproven of 0", edited("unproven=3", "unproven=0")},
+      {"more unproven than samples", edited("unproven=3", "unproven=1233285")},
+      {"unproven with a sign", edited("unproven=3", "unproven=+3")},
+      {"too long", good + "comment=" + std::string(kMaxProvenViewChunkText, 'x') + "\n"},
+      {"unproven in format 1", plain + "unproven=1\n"},
+      {"a format 1 view named proven", [&plain] {
+         std::string text = plain;
+         return text.replace(text.find("precision=real48"), 16, "precision=proven");
+       }()},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_THROW(ParseViewChunk(c.text), ViewChunkError) << c.what;
+  }
+  // Longer than format 1 allows, as a proven view's text may be.
+  const std::string longer = good + "comment=" + std::string(2 * kMaxViewChunkText, 'x') + "\n";
+  EXPECT_TRUE(ParseViewChunk(longer) == view);
+  EXPECT_THROW(ParseViewChunk(plain + "comment=" + std::string(2 * kMaxViewChunkText, 'x') + "\n"),
+               ViewChunkError);
 }
 
 }  // namespace

@@ -62,6 +62,13 @@ std::optional<PosterView> ReadPoster(const std::string& path) {
   }
 }
 
+// Films of proven views are not made yet.
+void RefuseProven(const std::optional<PosterView>& poster, const std::string& option) {
+  if (poster && poster->proven) {
+    Refuse(option, "a poster of a proven view: proven views are rendered as posters; films of them are not made yet");
+  }
+}
+
 // "A-B": two whole numbers A <= B of the film.
 void ReadRange(const std::string& text, FilmOptions& options) {
   const std::size_t dash = text.find('-');
@@ -169,6 +176,8 @@ std::optional<int> ReadFilmCommandLine(int argc, char** argv, FilmOptions& optio
     std::optional<PosterView> end, start;
     if (to && !(end = ReadPoster(*to))) return 1;
     if (from && !(start = ReadPoster(*from))) return 1;
+    RefuseProven(end, "--to");
+    RefuseProven(start, "--from");
     // The film's size: given, else the end poster's, else the start poster's.
     for (const std::optional<PosterView>* poster : {&end, &start}) {
       if (*poster && !given.width) given.width = (*poster)->request.Area.Width;

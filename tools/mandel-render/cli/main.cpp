@@ -28,6 +28,7 @@
 #include "progress_line.h"
 #include "render_pass.h"
 #include "row_workers.h"
+#include "unproven_report.h"
 #include "worker_count.h"
 
 namespace {
@@ -53,6 +54,18 @@ std::unique_ptr<ProgressLine> TerminalProgress() {
   return std::make_unique<ProgressLine>(1, stderr);
 }
 
+// A proven pass's own times and rounds, for --timing.
+void SayProvenTiming(const mandel::deep::ProvenTally& tally) {
+  Say("reference " + Microseconds(tally.referenceTime) + " us");
+  Say("rounds " + std::to_string(tally.fastRounds) + " fast, " + std::to_string(tally.ballRounds) + " in balls");
+}
+
+std::vector<PicturePixel> Pixels(const std::vector<mandel::deep::UnprovenPixel>& named) {
+  std::vector<PicturePixel> pixels;
+  for (const mandel::deep::UnprovenPixel& pixel : named) pixels.push_back({pixel.column, pixel.row});
+  return pixels;
+}
+
 // Part K of N of the poster: its rows' status on stdout, or its fault on stderr.
 int RenderPartOf(const PosterOptions& options, unsigned threads) {
   PartOutcome outcome;
@@ -65,20 +78,29 @@ int RenderPartOf(const PosterOptions& options, unsigned threads) {
           return workers ? mandel::DrawPlannedRows(samples, share, surface, *workers)
                          : mandel::DrawPlannedRows(samples, share, surface, 1);
         },
-        progress.get(), threads);
+        progress.get(), threads, {}, ProvenMethod{options.reference});
   } catch (const PictureFileError& error) {
     Say(error.what());
     return 1;
   }
   const std::string name = "part " + std::to_string(options.part) + " of " + std::to_string(options.parts);
   if (outcome.kept) Say(name + " kept");
+  const std::uint64_t unproven = outcome.unproven ? outcome.unproven->Total() : 0;
+  if (unproven > 0) Say(name + ": " + UnprovenReport(unproven, outcome.unproven->named, options.view.supersample));
   if (outcome.fault) {
     Say(name + ": " + Describe(*outcome.fault, options.view.supersample) + ": the pass stopped there");
     return 2;
   }
-  if (options.timing && !outcome.kept) Say("pass " + Microseconds(outcome.pass.took) + " us");
-  std::cout << "finished " << mandel::FormatCount(outcome.largest, 5) << '\n';
-  return 0;
+  if (options.timing && !outcome.kept) {
+    Say("pass " + Microseconds(outcome.pass.took) + " us");
+    if (outcome.tally) SayProvenTiming(*outcome.tally);
+  }
+  if (options.view.proven) {
+    std::cout << mandel::deep::ProvenStatus(outcome.largest, unproven) << '\n';
+  } else {
+    std::cout << "finished " << mandel::FormatCount(static_cast<std::int32_t>(outcome.largest), 5) << '\n';
+  }
+  return unproven > 0 ? 3 : 0;
 }
 
 }  // namespace
@@ -91,7 +113,8 @@ int main(int argc, char** argv) {
   if (const std::optional<int> exitCode = ReadCommandLine(argc, argv, options)) return *exitCode;
   if (!options.info.empty()) return PrintInfo(options.info);
 
-  const unsigned threads = options.reference ? 1
+  // The proven pass's check by balls is no timing yardstick: it runs on every thread.
+  const unsigned threads = options.reference && !options.view.proven ? 1
                            : options.threads == 0 ? mandel::DefaultWorkerCount()
                                                   : options.threads;
   if (options.parts > 0) return RenderPartOf(options, threads);
@@ -107,17 +130,20 @@ int main(int argc, char** argv) {
           return workers ? mandel::DrawMandel(request, surface, *workers)
                          : mandel::DrawMandel(request, surface, 1);
         },
-        progress.get(), "", threads);
+        progress.get(), "", threads, {}, ProvenMethod{options.reference});
   } catch (const PictureFileError& error) {
     Say(error.what());
     return 1;
   }
   const PassOutcome& pass = outcome.pass;
+  const std::uint64_t unproven = outcome.tally ? outcome.tally->unproven : 0;
   if (pass.fault) Say(Describe(*pass.fault, options.view.supersample) + ": the pass stopped there");
+  if (unproven > 0) Say(UnprovenReport(unproven, Pixels(outcome.tally->named), options.view.supersample));
   if (options.timing) {
     Say("pass " + Microseconds(pass.took) + " us");
+    if (outcome.tally) SayProvenTiming(*outcome.tally);
     if (!options.output.empty()) Say("write " + Microseconds(outcome.finishing) + " us");
   }
   if (pass.status) std::cout << *pass.status << '\n';
-  return pass.fault ? 2 : 0;
+  return pass.fault ? 2 : unproven > 0 ? 3 : 0;
 }

@@ -10,6 +10,8 @@
 #include "file_error.h"
 #include "messages.h"
 #include "poster_merge.h"
+#include "proven_pass.h"
+#include "unproven_report.h"
 #include "view_chunk.h"
 #include "view_options.h"
 
@@ -30,7 +32,9 @@ constexpr const char* kDescription =
     "damaged.\n"
     "Exit codes: 0 the poster is written; 1 a refusal, or a poster that cannot be\n"
     "written; 2 a part's pass faulted (the fault and its pixel on stderr, the partial\n"
-    "poster written).\n";
+    "poster written); 3 the parts of a proven poster hold pixels whose counts their\n"
+    "passes could not prove (their sum in the status and in the poster's view, the\n"
+    "first of them on stderr, as the poster in one piece names them).\n";
 
 }  // namespace
 
@@ -48,12 +52,15 @@ int RunMerge(int argc, char** argv) {
   }
   try {
     const MergeOutcome outcome = MergeParts(poster);
-    if (outcome.fault) {
-      Say(Describe(*outcome.fault, outcome.supersample) + ": the pass stopped there");
-      return 2;
+    if (outcome.fault) Say(Describe(*outcome.fault, outcome.supersample) + ": the pass stopped there");
+    if (outcome.unproven > 0) Say(UnprovenReport(outcome.unproven, outcome.named, outcome.supersample));
+    if (outcome.fault) return 2;
+    if (outcome.proven) {
+      std::cout << mandel::deep::ProvenStatus(outcome.largest, outcome.unproven) << '\n';
+    } else {
+      std::cout << "finished " << mandel::FormatCount(static_cast<std::int32_t>(outcome.largest), 5) << '\n';
     }
-    std::cout << "finished " << mandel::FormatCount(outcome.largest, 5) << '\n';
-    return 0;
+    return outcome.unproven > 0 ? 3 : 0;
   } catch (const PictureFileError& error) {
     Say(error.what());
     return 1;

@@ -9,5 +9,8 @@
 
 // Lines ended by '\n'. The window's texts have a decimal comma and the digits the window
 // needs to read the same view back (view_texts.h); the command line gives the reals as
-// hex floats and `path` as the output, quoted for a POSIX shell where needed.
+// hex floats and `path` as the output, quoted for a POSIX shell where needed. Of a proven
+// poster: its exact numbers in their canonical texts, the window's texts only where its
+// centre and pixel size are doubles and its depth at most 65535, and the command line in
+// --precision proven.
 std::string PosterInfo(const PosterView& view, const std::string& path);

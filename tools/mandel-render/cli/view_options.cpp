@@ -10,6 +10,7 @@
 #include "fault.h"
 #include "messages.h"
 #include "numtext.h"
+#include "proven_view.h"
 #include "start_view.h"
 #include "view.h"
 #include "view_texts.h"
@@ -179,7 +180,30 @@ mandel::PrecisionMode ReadPrecision(const std::string& text) {
   return *mode;
 }
 
+// The precision of a poster's command line: also proven.
+void ReadPosterPrecision(const std::string& text, GivenView& given) {
+  given.proven = text == "proven";
+  if (given.proven) return;
+  const std::optional<mandel::PrecisionMode> mode = PrecisionOfName(text);
+  if (!mode) Refuse("--precision", Quoted(text) + " is none of single, real48, double, extended, proven");
+  given.mode = *mode;
+}
+
 }  // namespace
+
+std::string DepthBeyondShallow(std::uint32_t depth) {
+  return "'" + std::to_string(depth) + "' is above " + std::to_string(kMaxShallowDepth) +
+         ", the greatest depth of single, real48, double and extended: deeper is for --precision "
+         "proven only";
+}
+
+void ReadShallowTexts(GivenView& given) {
+  if (given.centerXText) given.centerX = ReadDouble("--center-x", *given.centerXText);
+  if (given.centerYText) given.centerY = ReadDouble("--center-y", *given.centerYText);
+  if (given.pixelSizeText) given.pixelSize = ReadPixelSize(*given.pixelSizeText);
+  if (given.sideLength) ReadSideLength(*given.sideLength);
+  if (given.depth && *given.depth > kMaxShallowDepth) Refuse("--depth", DepthBeyondShallow(*given.depth));
+}
 
 CLI::Option* AddOption(CLI::App& app, const std::string& name, const std::string& value,
                        const std::string& help, std::function<void(const std::string&)> read) {
@@ -217,7 +241,8 @@ mandel::RenderRequest Combine(const GivenView& given, const std::optional<Poster
   request.PixelSize = given.pixelSize.value_or(request.PixelSize);
   request.Area.Width = given.width.value_or(request.Area.Width);
   request.Area.Height = given.height.value_or(request.Area.Height);
-  request.MaxIter = given.depth.value_or(request.MaxIter);
+  if (given.depth && *given.depth > kMaxShallowDepth) Refuse("--depth", DepthBeyondShallow(*given.depth));
+  request.MaxIter = static_cast<std::uint16_t>(given.depth.value_or(request.MaxIter));
   request.Mode = given.mode.value_or(request.Mode);
   request.Colours = given.colours.value_or(request.Colours);
   if (sideLength) {
@@ -243,25 +268,48 @@ mandel::RenderRequest Combine(const GivenView& given, const std::optional<Poster
   return request;
 }
 
-void AddViewOptions(CLI::App& app, GivenView& given) {
-  AddOption(app, "--center-x", "X", "the real part of the view's centre",
-            [&](const std::string& v) { given.centerX = ReadDouble("--center-x", v); });
-  AddOption(app, "--center-y", "Y", "the imaginary part of the view's centre (it grows downward)",
-            [&](const std::string& v) { given.centerY = ReadDouble("--center-y", v); });
+void AddViewOptions(CLI::App& app, GivenView& given, bool proven) {
+  // A text read now where the precision is known to be shallow (a film's), else kept.
+  const auto real = [proven](std::optional<double>& number, std::optional<std::string>& text,
+                             double (*read)(const std::string&)) {
+    return [proven, &number, &text, read](const std::string& v) {
+      if (proven) {
+        text = v;
+      } else {
+        number = read(v);
+      }
+    };
+  };
+  const std::string exact =
+      proven ? " read exactly, of any number of digits (up to 20000\ncharacters), or a hex float" : "";
+  AddOption(app, "--center-x", "X",
+            "the real part of the view's centre" + (proven ? ";\nin --precision proven" + exact : std::string()),
+            real(given.centerX, given.centerXText,
+                 [](const std::string& v) { return ReadDouble("--center-x", v); }));
+  AddOption(app, "--center-y", "Y",
+            "the imaginary part of the view's centre (it grows downward)" +
+                (proven ? ";\nin --precision proven" + exact : std::string()),
+            real(given.centerY, given.centerYText,
+                 [](const std::string& v) { return ReadDouble("--center-y", v); }));
   CLI::Option* pixelSize =
       AddOption(app, "--pixel-size", "P",
                 "plane units per pixel, not 0; a negative one turns the picture by half a turn,\n"
-                "as in the window",
-                [&](const std::string& v) { given.pixelSize = ReadPixelSize(v); });
+                "as in the window" +
+                    (proven ? std::string("; in --precision proven read exactly as the centre is, or\n"
+                                          "as a fraction A/B of two such numbers, and at least 1e-10000 in size")
+                            : std::string()),
+                real(given.pixelSize, given.pixelSizeText, [](const std::string& v) { return ReadPixelSize(v); }));
   CLI::Option* side =
       AddOption(app, "--side-length", "L",
                 "the side length of the view over the drawing area's width, as the window's\n"
                 "Seitenlänge field; the pixel size is derived as the window derives it. Not 0;\n"
-                "a negative one turns the picture by half a turn, as in the window",
-                [&](const std::string& v) {
-                  // Refused here, where the text is the option's; read again where the
-                  // width it spans is known.
-                  ReadSideLength(v);
+                "a negative one turns the picture by half a turn, as in the window" +
+                    (proven ? std::string(". In\n--precision proven read exactly as --pixel-size is; the pixel size is L/W exactly")
+                            : std::string()),
+                [&given, proven](const std::string& v) {
+                  // Refused here, where the text is the option's (or once the precision
+                  // is known); read again where the width it spans is known.
+                  if (!proven) ReadSideLength(v);
                   given.sideLength = v;
                 });
   side->excludes(pixelSize);
@@ -269,13 +317,32 @@ void AddViewOptions(CLI::App& app, GivenView& given) {
              kMaxAreaSide, given.width);
   AddInteger(app, "--height", "H", "the drawing area's height; the picture is H+1 pixels high", 0,
              kMaxAreaSide, given.height);
-  AddInteger(app, "--depth", "N",
-             "the iteration depth, " + std::to_string(mandel::kStartDepth) + " unless given", 0,
-             65535, given.depth);
-  AddOption(app, "--precision", "MODE",
-            "single, real48, double or extended: the format of the sample coordinates\n(default " +
-                std::string(PrecisionName(mandel::kStartPrecision)) + ")",
-            [&](const std::string& v) { given.mode = ReadPrecision(v); });
+  if (proven) {
+    AddInteger(app, "--depth", "N",
+               "the iteration depth, " + std::to_string(mandel::kStartDepth) +
+                   " unless given; above " + std::to_string(kMaxShallowDepth) + " in --precision proven\nonly",
+               0, mandel::deep::kMaxProvenDepth, given.depth);
+    AddOption(app, "--precision", "MODE",
+              "single, real48, double or extended: the format of the sample coordinates\n(default " +
+                  std::string(PrecisionName(mandel::kStartPrecision)) +
+                  "); or proven: every count that of the exact iteration at the\n"
+                  "exact sample point, proved, for deep views (pixel sizes down to 1e-10000, depths\n"
+                  "up to 100000000); a pixel whose count the pass cannot prove is reported",
+              [&](const std::string& v) { ReadPosterPrecision(v, given); });
+  } else {
+    AddInteger(app, "--depth", "N",
+               "the iteration depth, " + std::to_string(mandel::kStartDepth) + " unless given", 0,
+               kMaxShallowDepth, given.depth);
+    AddOption(app, "--precision", "MODE",
+              "single, real48, double or extended: the format of the sample coordinates\n(default " +
+                  std::string(PrecisionName(mandel::kStartPrecision)) + ")",
+              [&](const std::string& v) {
+                if (v == "proven") {
+                  Refuse("--precision", "proven views are rendered as posters; films of them are not made yet");
+                }
+                given.mode = ReadPrecision(v);
+              });
+  }
   AddOption(app, "--colours", "LIST",
             "step, interval, offset of red, green, blue (default " +
                 ColoursText(mandel::kStartColours) + ")",

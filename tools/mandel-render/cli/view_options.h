@@ -58,21 +58,39 @@ struct GivenView {
   std::optional<double> centerX, centerY, pixelSize;
   std::optional<std::string> sideLength;  // the text, read as ReadSideLength reads it
   std::optional<std::int32_t> width, height;
-  std::optional<std::uint16_t> depth;
+  std::optional<std::uint32_t> depth;     // above 65535 only where proven is read
   std::optional<mandel::PrecisionMode> mode;
+  bool proven = false;                    // --precision proven
   std::optional<mandel::ColourParams> colours;
+  // Where proven views are read, the texts of --center-x, --center-y and --pixel-size
+  // (and sideLength), read once the precision is known: by ReadShallowTexts into the
+  // numbers above, or exactly (proven_options.h).
+  std::optional<std::string> centerXText, centerYText, pixelSizeText;
 };
 
-// --center-x, --center-y, --pixel-size, --side-length, --width, --height, --depth,
-// --precision and --colours, read into `given`.
-void AddViewOptions(CLI::App& app, GivenView& given);
+// The greatest depth of the shallow precisions, and a mistake's words for a depth beyond it.
+inline constexpr std::uint32_t kMaxShallowDepth = 65535;
+std::string DepthBeyondShallow(std::uint32_t depth);
 
-// The view of the options, over that of `poster` where there is one (given by the option
-// `posterOption`), else over the window's start view (then the centre, width, height and
-// a size are required). With a new width and no size given, the poster's side length is
-// kept: the picture covers the same part of the plane. Throws CLI::ParseError for what
-// is missing or refused, also for a side length that gives a pixel size of 0 or none
-// over the width, and for a poster whose pixel size is 0.
+// --center-x, --center-y, --pixel-size, --side-length, --width, --height, --depth,
+// --precision and --colours, read into `given`. Where `proven` (a poster's command line),
+// --precision also takes proven, --depth goes up to 100,000,000, and the view's texts are
+// kept to be read once the precision is known (ReadShallowTexts); else (a film's) they are
+// read as CLI11 meets them, and --precision proven is refused.
+void AddViewOptions(CLI::App& app, GivenView& given, bool proven = false);
+
+// The kept texts of `given` read as the shallow precisions read them (ReadDouble,
+// ReadPixelSize, ReadSideLength), in the order of the options; a depth above 65535
+// refused. Throws CLI::ValidationError naming the option.
+void ReadShallowTexts(GivenView& given);
+
+// The view of the options (read as numbers), over that of the shallow `poster` where
+// there is one (given by the option `posterOption`), else over the window's start view
+// (then the centre, width, height and a size are required). With a new width and no size
+// given, the poster's side length is kept: the picture covers the same part of the plane.
+// Throws CLI::ParseError for what is missing or refused, also for a depth above 65535, a
+// side length that gives a pixel size of 0 or none over the width, and for a poster whose
+// pixel size is 0.
 mandel::RenderRequest Combine(const GivenView& given, const std::optional<PosterView>& poster,
                               const std::string& posterOption = "--from");
 

@@ -13,6 +13,7 @@
 // Workers for the one pass of SampleRequest(view) on `threads` threads (at least 1): as
 // many as DrawMandel would start, fewer where their scratch would be too large
 // (ThreadsWithinScratch) and at most one a row of the sample picture, already starting;
-// nullptr where that leaves one thread, which computes every row itself. Throws
+// nullptr where that leaves one thread, which computes every row itself, and for a proven
+// view, whose pass starts workers of its own (proven_pass.h). Throws
 // std::system_error where a thread cannot be started.
 std::unique_ptr<mandel::RowWorkers> StartPassWorkers(const PosterView& view, unsigned threads);

@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "poster_shape.h"
 #include "poster_surface.h"
 #include "worker_count.h"
 
@@ -21,13 +22,15 @@ class NoPicture : public mandel::PixelSurface {
 PosterOutcome RenderPoster(const PosterView& view, const std::string& output,
                            PictureFormat format, const PassOf& pass, ProgressLine* progress,
                            const std::string& label, unsigned threads,
-                           const StreamBudget& budget) {
+                           const StreamBudget& budget, const ProvenMethod& method) {
   PosterOutcome outcome;
-  const mandel::RenderRequest samples = SampleRequest(view);
+  const auto paint = [&](mandel::PixelSurface& on) {
+    if (!view.proven) return pass(SampleRequest(view), on);
+    return mandel::deep::DrawProven(SampleViewOf(view), on, ProvenSettingsOf(method, threads, progress),
+                                    outcome.tally.emplace());
+  };
   const auto run = [&](mandel::PixelSurface& surface) {
-    return RunPass(
-        samples, surface, [&](mandel::PixelSurface& on) { return pass(samples, on); }, progress,
-        label, threads);
+    return RunPass(view, surface, paint, progress, label, threads);
   };
   if (output.empty()) {
     NoPicture nowhere;
@@ -40,7 +43,7 @@ PosterOutcome RenderPoster(const PosterView& view, const std::string& output,
   outcome.pass = run(picture.Surface());
   picture.Finish();
   const ProgressClock::time_point start = ProgressClock::now();
-  writer.Finish(outcome.pass.fault);
+  writer.Finish(outcome.pass.fault, outcome.tally ? outcome.tally->unproven : 0);
   outcome.finishing = ProgressClock::now() - start;
   outcome.spilledBytes = writer.SpilledBytes();
   return outcome;

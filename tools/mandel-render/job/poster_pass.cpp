@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "poster_shape.h"
 #include "render_pass.h"
 #include "row_costs.h"
 
@@ -61,24 +62,27 @@ class PassTrace : public mandel::PixelSurface {
 
 }  // namespace
 
-PassOutcome RunPass(const mandel::RenderRequest& request, mandel::PixelSurface& picture,
+PassOutcome RunPass(const PosterView& view, mandel::PixelSurface& picture,
                     const std::function<std::string(mandel::PixelSurface&)>& pass,
                     ProgressLine* progress, const std::string& label, unsigned threads,
                     const mandel::RowPlan* share) {
   PassOutcome outcome;
   mandel::RowPlan plan{};
   try {
-    plan = share ? *share : mandel::PlanRows(request.CenterY, request.PixelSize, request.Area.Height);
+    plan = share ? *share : PlanOf(view);
   } catch (const mandel::ArithmeticFault& fault) {
     // Still a picture of the run for the progress line to count, one without rows.
     if (progress) progress->Begin(picture, RowCosts{{0.0}}, label);
     outcome.fault = PassFault{fault.kind(), std::nullopt};
     return outcome;
   }
-  PassTrace trace(picture, plan, request.Area.Left);
+  PassTrace trace(picture, plan, view.request.Area.Left);
   mandel::PixelSurface* surface = &trace;
   if (progress) {
-    progress->Begin(trace, ForecastRowCosts(request, plan, threads), label);
+    // The shallow kernel's sample says nothing of a proven pass's rows.
+    progress->Begin(trace,
+                    view.proven ? EqualRowCosts(plan.Count) : ForecastRowCosts(SampleRequest(view), plan, threads),
+                    label);
     surface = progress;
   }
   const ProgressClock::time_point start = ProgressClock::now();

@@ -12,6 +12,7 @@
 #include "pixel_surface.h"
 #include "pass_fault.h"
 #include "progress_line.h"
+#include "view_chunk.h"
 
 struct PassOutcome {
   std::optional<std::string> status;  // the pass's final status; nullopt after a fault
@@ -22,15 +23,16 @@ struct PassOutcome {
   std::int32_t faultPlace = -1;
 };
 
-// Paints `request`'s view onto `picture` ((Width + 1) x (Height + 1) pixels) by `pass`, a
-// render pass of that request onto the surface it is given, through `progress` where
-// there is one (this picture begun with `label`; `threads` as the pass runs on, for the
-// sample's size). A fault ends the pass with the pixels painted before it and comes
-// back with the pixel where it arose: the next row of the pass's order at the column up
-// to which that row was painted.
+// Paints the picture of `view`'s pass (its sample picture where it is supersampled) onto
+// `picture` from (0, 0) by `pass`, the render pass of that picture onto the surface it is
+// given, through `progress` where there is one (this picture begun with `label`, its rows
+// weighed by a sample of the shallow kernel, or of equal cost in a proven pass; `threads`
+// as the pass runs on, for the sample's size). A fault ends the pass with the pixels
+// painted before it and comes back with the pixel where it arose: the next row of the
+// pass's order at the column up to which that row was painted.
 // `share`, where given, is the plan that `pass` draws (a share of the pass's rows, see
-// RowPlan), else the pass's own.
-PassOutcome RunPass(const mandel::RenderRequest& request, mandel::PixelSurface& picture,
+// RowPlan), else the pass's own (PlanOf).
+PassOutcome RunPass(const PosterView& view, mandel::PixelSurface& picture,
                     const std::function<std::string(mandel::PixelSurface&)>& pass,
                     ProgressLine* progress, const std::string& label, unsigned threads,
                     const mandel::RowPlan* share = nullptr);

@@ -50,6 +50,21 @@ void ProgressLine::Begin(mandel::PixelSurface& picture, RowCosts costs, std::str
   label_ = std::move(label);
 }
 
+void ProgressLine::Reference(std::uint64_t done, std::uint64_t total) {
+  const ProgressClock::time_point now = ProgressClock::now();
+  if (done >= total) {
+    pictureStart_ = now;
+    return;
+  }
+  if (now - shown_ < kInterval) return;
+  shown_ = now;
+  std::fprintf(terminal_, "\rmandel-render: %sreference orbit, %llu of %llu rounds, %s elapsed\033[K",
+               label_.c_str(), static_cast<unsigned long long>(done),
+               static_cast<unsigned long long>(total), ShownDuration(now - start_).c_str());
+  std::fflush(terminal_);
+  lineShown_ = true;
+}
+
 void ProgressLine::SetPixel(std::int32_t x, std::int32_t y, std::uint32_t colour) {
   picture_->SetPixel(x, y, colour);
 }

@@ -5,7 +5,8 @@
 // "mandel-render: frame 41 (3 of 40), 120 of 307 rows, 1:05 elapsed, about 5:08 left"
 // for the frames of a film. The rows are those the pass computes; each brings its mirror
 // row with it. The time left weighs the rows done and those to come by what a sample of
-// each costs (row_costs.h), not by their number.
+// each costs (row_costs.h), not by their number. Before the rows of a proven pass, its
+// reference orbit: "mandel-render: reference orbit, 40000 of 300000 rounds, 0:05 elapsed".
 #pragma once
 
 #include <chrono>
@@ -42,6 +43,9 @@ class ProgressLine : public mandel::PixelSurface {
   // The next picture, painted into `picture` by a pass whose rows cost as `costs` says,
   // its line led by `label` ("frame 41 (3 of 40), "). The one before it is finished.
   void Begin(mandel::PixelSurface& picture, RowCosts costs, std::string label);
+  // The reference orbit of the picture begun, `done` of its `total` rounds computed: its
+  // rows' pace is timed from the orbit's end (done == total).
+  void Reference(std::uint64_t done, std::uint64_t total);
 
   void SetPixel(std::int32_t x, std::int32_t y, std::uint32_t colour) override;
   void SetPixels(std::int32_t x, std::int32_t y, const std::uint32_t* colours,

@@ -34,6 +34,11 @@ RowCosts SpreadSampleCosts(std::int32_t rows, std::int32_t stride,
   return costs;
 }
 
+RowCosts EqualRowCosts(std::int32_t rows) {
+  if (rows <= 0) return RowCosts{{0.0}};
+  return SpreadSampleCosts(rows, rows, {1.0});
+}
+
 RowCosts ForecastRowCosts(const mandel::RenderRequest& request, const mandel::RowPlan& plan,
                           unsigned threads) {
   const std::int64_t columns = std::int64_t{request.Area.Width} + 1;

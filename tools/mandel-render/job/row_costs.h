@@ -27,6 +27,10 @@ struct RowCosts {
 RowCosts SpreadSampleCosts(std::int32_t rows, std::int32_t stride,
                            const std::vector<double>& sampleCosts);
 
+// Every one of `rows` computed rows at the same cost: for the proven pass, whose rows the
+// shallow kernel's sample says nothing of.
+RowCosts EqualRowCosts(std::int32_t rows);
+
 // The sample: up to kSampleRows rows of the plan, one in the middle of each block of rows
 // in the pass's order, each with up to kSampleColumns columns spread over the width,
 // counted by the pass's own kernel on the calling thread and timed by that thread's

@@ -37,7 +37,7 @@ std::size_t BytesPerPixel(PixelKind kind) {
 }
 
 BandLayout BandLayout::Of(std::int32_t width, std::int32_t height, PixelKind kind,
-                          std::optional<std::int32_t> axis) {
+                          std::optional<std::int64_t> mirrorSum) {
   BandLayout layout;
   layout.width = width;
   layout.height = height;
@@ -46,11 +46,23 @@ BandLayout BandLayout::Of(std::int32_t width, std::int32_t height, PixelKind kin
   layout.rowBytes = 1 + BytesPerPixel(kind) * static_cast<std::size_t>(width);
   layout.bandRows = static_cast<std::int32_t>(
       std::clamp<std::size_t>(kBandBytes / layout.rowBytes, 1, static_cast<std::size_t>(height)));
+  if (mirrorSum && *mirrorSum >= 0 && *mirrorSum <= 2 * std::int64_t{height}) {
+    const std::int64_t sum = *mirrorSum;
+    const std::int64_t first = sum / 2;
+    if (sum % 2 == 0 && first > 0 && first < height - 1) {
+      layout.axis = static_cast<std::int32_t>(first);
+      layout.axisRows = 1;
+    } else if (sum % 2 == 1 && first + 1 <= height - 1) {
+      layout.axis = static_cast<std::int32_t>(first);
+      layout.axisRows = 2;
+      // The two rows mirror each other: a band of their own, as long as any other.
+      layout.bandRows = std::max(layout.bandRows, 2);
+    }
+  }
   const auto bandsOf = [&layout](std::int32_t rows) { return (rows + layout.bandRows - 1) / layout.bandRows; };
-  if (axis && *axis > 0 && *axis < height - 1) {
-    layout.axis = *axis;
-    layout.upperBands = bandsOf(*axis);
-    layout.bands = layout.upperBands + 1 + bandsOf(height - *axis - 1);
+  if (layout.axis >= 0) {
+    layout.upperBands = bandsOf(layout.axis);
+    layout.bands = layout.upperBands + 1 + bandsOf(height - layout.axis - layout.axisRows);
   } else {
     layout.bands = bandsOf(height);
   }
@@ -60,20 +72,20 @@ BandLayout BandLayout::Of(std::int32_t width, std::int32_t height, PixelKind kin
 std::int32_t BandLayout::Band(std::int32_t row) const {
   if (axis < 0) return row / bandRows;
   if (row < axis) return upperBands - 1 - (axis - 1 - row) / bandRows;
-  if (row == axis) return upperBands;
-  return upperBands + 1 + (row - axis - 1) / bandRows;
+  if (row < axis + axisRows) return upperBands;
+  return upperBands + 1 + (row - axis - axisRows) / bandRows;
 }
 
 std::int32_t BandLayout::FirstRow(std::int32_t band) const {
   if (axis < 0) return band * bandRows;
   if (band < upperBands) return std::max(0, axis - (upperBands - band) * bandRows);
   if (band == upperBands) return axis;
-  return axis + 1 + (band - upperBands - 1) * bandRows;
+  return axis + axisRows + (band - upperBands - 1) * bandRows;
 }
 
 std::int32_t BandLayout::Rows(std::int32_t band) const {
   if (axis >= 0 && band < upperBands) return axis - (upperBands - 1 - band) * bandRows - FirstRow(band);
-  if (axis >= 0 && band == upperBands) return 1;
+  if (axis >= 0 && band == upperBands) return axisRows;
   return std::min(bandRows, height - FirstRow(band));
 }
 

@@ -37,10 +37,11 @@ enum class PixelKind {
 // The bytes of one pixel.
 std::size_t BytesPerPixel(PixelKind kind);
 
-// Where the real axis crosses the picture, the bands lie mirrored about its row: the axis
-// row is a band of its own, and the bands above it are the mirror images of those below,
-// so that the rows the pass computes for a band paint, by the mirror, exactly one other
-// band (MirrorBand). Elsewhere they are laid from the top.
+// Where the real axis crosses the picture, the bands lie mirrored about it: the axis band
+// holds the row the axis runs along, or the two rows it runs between, and the bands above
+// it are the mirror images of those below, so that the rows the pass computes for a band
+// paint, by the mirror, exactly one other band (MirrorBand). Elsewhere they are laid from
+// the top.
 struct BandLayout {
   std::int32_t width = 0;   // pixels a row
   std::int32_t height = 0;  // rows
@@ -49,19 +50,23 @@ struct BandLayout {
   std::size_t rowBytes = 0; // a filtered row: the filter byte and the pixels' bytes
   std::int32_t bandRows = 0;
   std::int32_t bands = 0;
-  std::int32_t axis = -1;       // the row the bands are mirrored about, or -1
-  std::int32_t upperBands = 0;  // bands above the axis row
+  std::int32_t axis = -1;       // the first row of the axis band, or -1
+  std::int32_t axisRows = 0;    // the axis band's rows: 1 or 2 (0 without one)
+  std::int32_t upperBands = 0;  // bands above the axis band
 
-  // A picture of width x height pixels (both at least 1) of `kind`; `axis` the
-  // row of the real axis where it lies inside the picture, not on its first or last row
-  // (there the pass paints no mirror row but the row itself), else nullopt.
+  // A picture of width x height pixels (both at least 1) of `kind`, whose rows r and
+  // mirrorSum - r are mirror images where both lie inside: an even sum S has the axis band
+  // row S/2 where that row is inside the picture but not its first or last row (there the
+  // pass paints no mirror row but the row itself), an odd one the two rows (S-1)/2 and
+  // (S+1)/2 where both are inside (bands then have at least two rows); else, or with no
+  // sum, the bands are laid from the top.
   static BandLayout Of(std::int32_t width, std::int32_t height, PixelKind kind,
-                       std::optional<std::int32_t> axis = std::nullopt);
+                       std::optional<std::int64_t> mirrorSum = std::nullopt);
   std::int32_t Band(std::int32_t row) const;
   std::int32_t FirstRow(std::int32_t band) const;
   std::int32_t Rows(std::int32_t band) const;
   // The band that the mirror rows of `band`'s rows fall in (the band itself for the axis
-  // row's), or -1 where there is no axis; the mirror rows may lie partly outside.
+  // band's), or -1 where there is no axis; the mirror rows may lie partly outside.
   std::int32_t MirrorBand(std::int32_t band) const { return axis < 0 ? -1 : 2 * upperBands - band; }
   std::size_t PixelBytes() const { return BytesPerPixel(kind); }
   std::size_t RowPixelBytes() const { return rowBytes - 1; }  // a row before filtering

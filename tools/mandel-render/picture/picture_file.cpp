@@ -155,7 +155,7 @@ void PictureWriter::PutPpmRow(std::int32_t y, std::span<const std::uint8_t> byte
   }
 }
 
-void PictureWriter::Finish(const std::optional<PassFault>& fault) {
+void PictureWriter::Finish(const std::optional<PassFault>& fault, std::uint64_t unproven) {
   if (!idat_) {
     const std::vector<std::uint32_t> white(static_cast<std::size_t>(width_), mandel::White);
     for (std::int32_t y = 0; y < height_; ++y) PutPpmColours(y, white);
@@ -167,13 +167,15 @@ void PictureWriter::Finish(const std::optional<PassFault>& fault) {
   idat_.reset();
   errno = 0;
   if (!WritePngEnd(file_->File())) file_->Fail(errno ? errno : EIO);
-  if (!fault || fault == view_.fault) {
+  const bool newFault = fault && fault != view_.fault;
+  if (!newFault && unproven == view_.unproven) {
     file_->Commit();
     return;
   }
-  PosterView faulted = view_;
-  faulted.fault = fault;
-  const std::string text = FormatViewChunk(faulted);
+  PosterView found = view_;
+  if (newFault) found.fault = fault;
+  found.unproven = unproven;
+  const std::string text = FormatViewChunk(found);
   SafeFile again(path_);
   errno = 0;
   if (!WritePngHead(again.File(), shape_, text) ||

@@ -55,10 +55,11 @@ class PictureWriter : public PictureRows, public PixelRows {
   void PutRows(std::int32_t y, std::int32_t mirror, std::span<const std::uint32_t> colours) override;
   // Row `y`'s pixel bytes, as the file holds them; std::invalid_argument as PutRow.
   void PutPixelRow(std::int32_t y, std::span<const std::uint8_t> bytes) override;
-  // Completes the file, the rows not given white (counts of 0). A `fault` that the view did not hold
-  // already is recorded in a PNG's view chunk: the chunk stands before the pixels, so the
-  // file is written a second time, its pixels copied from the first.
-  void Finish(const std::optional<PassFault>& fault = std::nullopt);
+  // Completes the file, the rows not given white (counts of 0). A `fault` that the view did
+  // not hold already, and a proven pass's `unproven` pixels where they are not the view's,
+  // are recorded in a PNG's view chunk: the chunk stands before the pixels, so the file is
+  // written a second time, its pixels copied from the first.
+  void Finish(const std::optional<PassFault>& fault = std::nullopt, std::uint64_t unproven = 0);
 
   std::int32_t Width() const override { return width_; }
   std::int32_t Height() const override { return height_; }

@@ -15,7 +15,7 @@
 namespace {
 
 // Chunks larger than this are refused before they are read into memory; the view's text
-// is at most kMaxViewChunkText.
+// is at most kMaxProvenViewChunkText.
 constexpr png_alloc_size_t kMaxChunkBytes = 1 << 20;
 // Ancillary chunks kept in memory before the picture data, of any kind.
 constexpr png_uint_32 kMaxChunks = 64;

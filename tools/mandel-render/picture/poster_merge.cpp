@@ -10,10 +10,12 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <tuple>
 
 #include "picture_file.h"
 #include "png_write.h"
 #include "poster_part.h"
+#include "proven_pass.h"
 #include "render_pass.h"
 
 namespace {
@@ -143,13 +145,41 @@ std::size_t OpenFileRoom() {
   return limit.rlim_cur > 64 + 16 ? static_cast<std::size_t>(std::min<rlim_t>(limit.rlim_cur - 64, 1u << 20)) : 16;
 }
 
+// The unproven pixels of the parts of a proven poster, as the pass in one piece counts
+// them: those at places up to `last` of its order (all where it is nullopt), and the first
+// of them in its order: by place, then column, a row before its mirror row.
+void SumUnproven(const std::vector<PartHead>& heads, const mandel::RowPlan& plan,
+                 std::optional<std::int32_t> last, MergeOutcome& outcome) {
+  struct Named {
+    std::int32_t place, column, mirror;
+    PicturePixel pixel;
+  };
+  std::vector<Named> named;
+  for (const PartHead& head : heads) {
+    for (const auto& [place, count] : head.unproven->byPlace) {
+      if (!last || place <= *last) outcome.unproven += count;
+    }
+    for (const PicturePixel& pixel : head.unproven->named) {
+      const std::int32_t place = PlanIndexOf(plan, pixel.row);
+      if (place < 0) throw PictureFileError(head.path + ": damaged (an unproven pixel outside the pass)");
+      if (last && place > *last) continue;
+      named.push_back({place, pixel.column, plan.Row(place) == pixel.row ? 0 : 1, pixel});
+    }
+  }
+  std::sort(named.begin(), named.end(), [](const Named& a, const Named& b) {
+    return std::tie(a.place, a.column, a.mirror) < std::tie(b.place, b.column, b.mirror);
+  });
+  for (std::size_t i = 0; i < named.size() && i < mandel::deep::kNamedUnproven; ++i) {
+    outcome.named.push_back(named[i].pixel);
+  }
+}
+
 }  // namespace
 
 MergeOutcome MergeParts(const std::string& poster) {
   const std::string folder = PartsFolder(poster);
   const std::vector<PartHead> heads = CheckedParts(folder);
   const PosterView view = ParseViewChunk(heads.front().viewText);
-  const mandel::RenderRequest samples = SampleRequest(view);
   const std::int32_t n = view.supersample;
   const PictureShape shape = ShapeOf(view);
   const BandLayout& layout = shape.layout;
@@ -197,15 +227,31 @@ MergeOutcome MergeParts(const std::string& poster) {
   // every pixel alike, so its pass stopped at the same pixel.
   std::vector<bool> unreached;
   if (outcome.fault && outcome.fault->pixel) {
-    const mandel::RowPlan plan = mandel::PlanRows(samples.CenterY, samples.PixelSize, samples.Area.Height);
+    const mandel::RowPlan plan = PlanOf(view);
     unreached.assign(static_cast<std::size_t>(layout.height), true);
     for (std::int32_t s = 0; s < n * layout.height; ++s) {
       if (PlanIndexOf(plan, s) <= earliest->planIndex) unreached[static_cast<std::size_t>(s / n)] = false;
     }
   }
+  if (view.proven) {
+    outcome.proven = true;
+    for (const PartHead& head : heads) {
+      if (!head.unproven) Refuse(head.path + ": damaged (a part of a proven poster without its unproven pixels)");
+    }
+    // A fault before the first pixel leaves no row reached.
+    if (!(outcome.fault && !outcome.fault->pixel)) {
+      SumUnproven(heads, PlanOf(view),
+                  outcome.fault ? std::optional<std::int32_t>(earliest->planIndex) : std::nullopt, outcome);
+    }
+  } else {
+    for (const PartHead& head : heads) {
+      if (head.unproven) Refuse(head.path + ": damaged (unproven pixels in a part of a shallow poster)");
+    }
+  }
   PosterView written = view;
   written.fault = outcome.fault;
-  const std::string text = outcome.fault ? FormatViewChunk(written) : heads.front().viewText;
+  written.unproven = outcome.unproven;
+  const std::string text = outcome.fault || outcome.unproven > 0 ? FormatViewChunk(written) : heads.front().viewText;
 
   SafeFile file(poster);
   errno = 0;

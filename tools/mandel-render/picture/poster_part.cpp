@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "poster_part.h"
 
-#include "poster_shape.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -12,9 +10,11 @@
 #include <cstring>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <string_view>
 
 #include "poster_shape.h"
+#include "proven_pass.h"
 #include "render_pass.h"
 
 namespace {
@@ -22,8 +22,11 @@ namespace {
 constexpr std::string_view kMagic = "mandel-render part\n";
 constexpr std::string_view kEndMagic = "MEND";
 constexpr std::uint32_t kFormat = 1;
+constexpr std::uint32_t kProvenFormat = 2;  // a proven poster's: 32-bit counts, unproven pixels
 // The most bands a poster has: a band a row, and the axis row's band of its own.
 constexpr std::uint32_t kMaxBands = 1000001;
+// The most places of a pass's order: its rows, of a sample picture up to 16,000,000 high.
+constexpr std::uint32_t kMaxPlaces = 16000000;
 // zlib's version in a part's head: parts deflated by different zlibs would not join into
 // the one-piece poster's bytes.
 constexpr std::size_t kMaxZlibVersion = 64;
@@ -176,12 +179,18 @@ bool Earlier(const PartFault& a, const PartFault& b) {
   return a.planIndex != b.planIndex ? a.planIndex < b.planIndex : a.column < b.column;
 }
 
+std::uint64_t PartUnproven::Total() const {
+  std::uint64_t total = 0;
+  for (const auto& [place, count] : byPlace) total += count;
+  return total;
+}
+
 PartWriter::PartWriter(const std::string& path, std::int32_t part, std::int32_t parts,
-                       const std::string& viewText)
-    : file_(path) {
+                       const std::string& viewText, bool proven)
+    : proven_(proven), file_(path) {
   Fields head;
   head.Text(kMagic);
-  head.U32(kFormat);
+  head.U32(proven ? kProvenFormat : kFormat);
   head.U32(static_cast<std::uint32_t>(part));
   head.U32(static_cast<std::uint32_t>(parts));
   head.Text(PosterFingerprint(viewText));
@@ -213,7 +222,11 @@ bool PartWriter::Write(std::int32_t index, const Band& band) {
          std::fwrite(band.bytes.data(), 1, band.bytes.size(), file_.File()) == band.bytes.size();
 }
 
-void PartWriter::Finish(std::uint16_t largest, const std::optional<PartFault>& fault) {
+void PartWriter::Finish(std::uint32_t largest, const std::optional<PartFault>& fault,
+                        const PartUnproven& unproven) {
+  if (!proven_ && (largest > UINT16_MAX || !unproven.byPlace.empty() || !unproven.named.empty())) {
+    throw std::logic_error("a part of a shallow poster with counts beyond 16 bits or unproven pixels");
+  }
   Fields end;
   end.U32(largest);
   end.U8(fault ? 1 : 0);
@@ -225,6 +238,18 @@ void PartWriter::Finish(std::uint16_t largest, const std::optional<PartFault>& f
     end.U32(static_cast<std::uint32_t>(place.index));
     end.U64(place.offset);
     end.U64(place.size);
+  }
+  if (proven_) {
+    end.U32(static_cast<std::uint32_t>(unproven.byPlace.size()));
+    for (const auto& [place, count] : unproven.byPlace) {
+      end.U32(static_cast<std::uint32_t>(place));
+      end.U64(count);
+    }
+    end.U32(static_cast<std::uint32_t>(unproven.named.size()));
+    for (const PicturePixel& pixel : unproven.named) {
+      end.U32(static_cast<std::uint32_t>(pixel.column));
+      end.U32(static_cast<std::uint32_t>(pixel.row));
+    }
   }
   Fields tail;
   tail.U32(Crc(end.Bytes()));
@@ -248,7 +273,7 @@ PartHead ReadPartHead(const std::string& path) {
   if (size < kMagic.size() || in.Text(kMagic.size()) != kMagic) file.Fail("not a part of a poster");
   if (size < fixed) file.Fail("cut short");
   const auto format = static_cast<std::uint32_t>(in.Get(4));
-  if (format != kFormat) {
+  if (format != kFormat && format != kProvenFormat) {
     file.Fail("a part of format " + std::to_string(format) + ", which this mandel-render (" +
               ProgramVersion() + ") does not read");
   }
@@ -268,7 +293,7 @@ PartHead ReadPartHead(const std::string& path) {
     return std::string(bytes.begin(), bytes.end());
   };
   head.zlib = text(kMaxZlibVersion);
-  head.viewText = text(kMaxViewChunkText);
+  head.viewText = text(format == kProvenFormat ? kMaxProvenViewChunkText : kMaxViewChunkText);
   if (head.parts < 1 || head.parts > kMaxParts || head.part < 0 || head.part >= head.parts ||
       PosterFingerprint(head.viewText) != head.fingerprint) {
     file.Fail("damaged (its head does not hold together)");
@@ -289,13 +314,17 @@ PartHead ReadPartHead(const std::string& path) {
   Reader counted(fixedEnd);
   counted.Skip(4 + 1 + 4 + 4 + 1);
   const auto bands = static_cast<std::uint32_t>(counted.Get(4));
-  if (bands > kMaxBands || size - kTail - endAt != kEndFixed + kPlaceBytes * std::uint64_t{bands}) {
+  const std::uint64_t endSize = size - kTail - endAt;
+  // Format 2 has the unproven pixels after the bands, of a length of their own, read below.
+  if (bands > kMaxBands || (format == kFormat && endSize != kEndFixed + kPlaceBytes * std::uint64_t{bands}) ||
+      (format == kProvenFormat && endSize < kEndFixed + kPlaceBytes * std::uint64_t{bands} + 8)) {
     file.Fail("damaged (its end is not as long as its bands say)");
   }
   const std::vector<std::uint8_t> endBytes = file.Read(endAt, static_cast<std::size_t>(size - kTail - endAt));
   if (Crc(endBytes) != crc) file.Fail("damaged (its end's checksum does not match)");
   Reader end(endBytes);
-  head.largest = static_cast<std::uint16_t>(end.Get(4));
+  head.largest = static_cast<std::uint32_t>(end.Get(4));
+  if (format == kFormat) head.largest = static_cast<std::uint16_t>(head.largest);
   const bool faulted = end.Get(1) != 0;
   PartFault fault;
   fault.planIndex = static_cast<std::int32_t>(end.Get(4));
@@ -318,6 +347,32 @@ PartHead ReadPartHead(const std::string& path) {
       file.Fail("damaged (a band out of place)");
     }
     head.places.push_back(place);
+  }
+  if (format == kProvenFormat) {
+    PartUnproven unproven;
+    const auto places = static_cast<std::uint32_t>(end.Get(4));
+    if (places > kMaxPlaces || !end.Has(std::uint64_t{places} * 12)) file.Fail("damaged (its unproven pixels are cut short)");
+    for (std::uint32_t i = 0; i < places; ++i) {
+      const auto place = static_cast<std::int32_t>(end.Get(4));
+      const std::uint64_t count = end.Get(8);
+      if (place < 0 || count == 0 || (i > 0 && place <= unproven.byPlace.back().first)) {
+        file.Fail("damaged (unproven pixels out of place)");
+      }
+      unproven.byPlace.emplace_back(place, count);
+    }
+    const auto named = static_cast<std::uint32_t>(end.Get(4));
+    if (named > mandel::deep::kNamedUnproven) file.Fail("damaged (too many unproven pixels named)");
+    for (std::uint32_t i = 0; i < named; ++i) {
+      const auto column = static_cast<std::int32_t>(end.Get(4));
+      const auto row = static_cast<std::int32_t>(end.Get(4));
+      if (column < 0 || row < 0) file.Fail("damaged (an unproven pixel out of place)");
+      unproven.named.push_back({column, row});
+    }
+    if (!end.Ok() || !end.AtEnd() || head.largest > mandel::deep::kMaxProvenDepth ||
+        unproven.named.size() > unproven.Total()) {
+      file.Fail("damaged (its end does not hold together)");
+    }
+    head.unproven = std::move(unproven);
   }
   return head;
 }
@@ -381,10 +436,10 @@ std::optional<PassFault> PassFaultOf(const PartFault& fault, const PosterView& v
                                      const BandLayout& layout, std::int32_t part, std::int32_t parts) {
   PassFault named{fault.kind, std::nullopt};
   if (fault.planIndex < 0) return named;  // before the first pixel
-  const mandel::RenderRequest samples = SampleRequest(view);
+  const std::int64_t sampleWidth = std::int64_t{view.supersample} * (view.request.Area.Width + 1) - 1;
   try {
-    const mandel::RowPlan plan = mandel::PlanRows(samples.CenterY, samples.PixelSize, samples.Area.Height);
-    if (fault.planIndex >= plan.Count || fault.column < 0 || fault.column > samples.Area.Width) return std::nullopt;
+    const mandel::RowPlan plan = PlanOf(view);
+    if (fault.planIndex >= plan.Count || fault.column < 0 || fault.column > sampleWidth) return std::nullopt;
     const std::int32_t row = plan.Row(fault.planIndex);
     const std::optional<std::int32_t> mirror = plan.Mirror(row);
     const auto ours = [&](std::int32_t sampleRow) {

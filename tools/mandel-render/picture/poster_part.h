@@ -10,15 +10,17 @@
 // from the axis outward, so that every region of the picture is spread over all parts and
 // every count is computed once in all. The split depends on the view and N alone.
 //
-// The file: the text "mandel-render part\n", then little-endian fields: the format (1),
-// K and N, the poster's fingerprint, the length and text of zlib's version (parts deflated
-// by another zlib would not join into the same bytes), the length and text of the
-// poster's view chunk; then the bands in the order they were done, each its index,
-// Adler-32, data length, size, the CRC-32 of these fields and the bytes, and the bytes;
-// then the end: the largest count, the pass's first fault in the part (its place in the
-// pass's order, its column and kind), the number of bands and each one's place and size,
-// the CRC-32 of the end, where it begins, and "MEND". Written whole or not at all
-// (safe_write.h).
+// The file: the text "mandel-render part\n", then little-endian fields: the format (1; 2
+// for a part of a proven poster), K and N, the poster's fingerprint, the length and text
+// of zlib's version (parts deflated by another zlib would not join into the same bytes),
+// the length and text of the poster's view chunk; then the bands in the order they were
+// done, each its index, Adler-32, data length, size, the CRC-32 of these fields and the
+// bytes, and the bytes; then the end: the largest count (of 32 bits in format 2), the
+// pass's first fault in the part (its place in the pass's order, its column and kind), the
+// number of bands and each one's place and size; in format 2 then the part's unproven
+// pixels (PartUnproven: the number of places, each place and its count, the number of
+// pixels named, each one's column and row); then the CRC-32 of the end, where it begins,
+// and "MEND". Written whole or not at all (safe_write.h).
 #pragma once
 
 #include <cstdint>
@@ -63,6 +65,18 @@ bool Earlier(const PartFault& a, const PartFault& b);
 std::optional<PassFault> PassFaultOf(const PartFault& fault, const PosterView& view,
                                      const BandLayout& layout, std::int32_t part, std::int32_t parts);
 
+// The pixels a part of a proven poster found unproven in the rows it counts (those of its
+// own bands): how many at each place of the pass's order where there are any (so that a
+// merge after a fault counts only those the pass in one piece reached), and the first
+// of them in the pass's order (up to mandel::deep::kNamedUnproven), of the (sample)
+// picture.
+struct PartUnproven {
+  std::vector<std::pair<std::int32_t, std::uint64_t>> byPlace;  // increasing places
+  std::vector<PicturePixel> named;
+  std::uint64_t Total() const;
+  bool operator==(const PartUnproven&) const = default;
+};
+
 // Where a band's record is in a part's file.
 struct BandPlace {
   std::int32_t index = 0;
@@ -73,15 +87,20 @@ struct BandPlace {
 // A part's file, written as its bands come (a BandSink that takes them in any order).
 class PartWriter : public BandSink {
  public:
+  // A part of a proven poster (`proven`) is of format 2.
   PartWriter(const std::string& path, std::int32_t part, std::int32_t parts,
-             const std::string& viewText);
+             const std::string& viewText, bool proven = false);
   const std::string& Path() const override { return file_.Path(); }
   bool InOrder() const override { return false; }
   bool Write(std::int32_t index, const Band& band) override;
-  // The end: the part's largest count and first fault; renames the file into place.
-  void Finish(std::uint16_t largest, const std::optional<PartFault>& fault);
+  // The end: the part's largest count, first fault and, of a proven poster, its unproven
+  // pixels; renames the file into place. Throws std::logic_error for a largest count
+  // beyond 16 bits or unproven pixels in a part of a shallow poster.
+  void Finish(std::uint32_t largest, const std::optional<PartFault>& fault,
+              const PartUnproven& unproven = {});
 
  private:
+  bool proven_;
   SafeFile file_;
   std::vector<BandPlace> places_;
   std::uint64_t end_ = 0;                                       // the file's size so far
@@ -94,9 +113,10 @@ struct PartHead {
   std::string fingerprint;
   std::string zlib;  // the version of the zlib that deflated its bands
   std::string viewText;
-  std::uint16_t largest = 0;
+  std::uint32_t largest = 0;
   std::optional<PartFault> fault;
   std::vector<BandPlace> places;
+  std::optional<PartUnproven> unproven;  // of a part of format 2 (a proven poster's)
 };
 
 // Reads a part's head and end (not its bands' bytes). Throws PictureFileError naming the

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "view_chunk.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 
+#include "exact_text.h"
 #include "messages.h"
+#include "proven_view.h"
 #include "view_texts.h"
 
 namespace {
@@ -16,18 +20,20 @@ using mandel::PrecisionMode;
 
 constexpr std::string_view kPlainFormat = "1";
 constexpr std::string_view kFormat = "2";  // a poster of samples, 16 bits or counts
+constexpr std::string_view kProvenFormat = "3";
+constexpr std::string_view kProvenName = "proven";
 constexpr std::size_t kMaxVersion = 32;
 
 // The keys the reader knows, in the order the writer puts them.
 enum Key {
   kFormatKey, kCenterX, kCenterY, kPixelSize, kWindowX, kWindowY, kWindowSide, kWidth,
-  kHeight, kDepth, kPrecision, kColours, kSupersample, kBitDepth, kValues, kVersion, kFault,
-  kFaultPixel, kFaultPosterPixel, kFilm, kKeyCount
+  kHeight, kDepth, kPrecision, kColours, kSupersample, kBitDepth, kValues, kVersion, kUnproven,
+  kFault, kFaultPixel, kFaultPosterPixel, kFilm, kKeyCount
 };
 constexpr std::array<std::string_view, kKeyCount> kKeys = {
     "format", "center-x", "center-y", "pixel-size", "window-x", "window-y",
     "window-side-length", "width", "height", "depth", "precision", "colours",
-    "supersample", "bit-depth", "values", "version", "fault", "fault-pixel",
+    "supersample", "bit-depth", "values", "version", "unproven", "fault", "fault-pixel",
     "fault-poster-pixel", "film"};
 
 constexpr FaultKind kFaults[] = {FaultKind::FloatDivideByZero, FaultKind::InvalidOperation,
@@ -66,6 +72,15 @@ double ReadHex(Key key, std::string_view text) {
   const std::optional<double> value = ParseHexText(text);
   if (!value) Refuse(std::string(kKeys[key]) + " " + Quoted(text) + " is not an exact hex float");
   return *value;
+}
+
+// An exact number in its canonical text.
+mandel::deep::Rational ReadExact(Key key, std::string_view text) {
+  try {
+    return mandel::deep::ReadCanonicalText(text);
+  } catch (const mandel::deep::ExactTextError& error) {
+    Refuse(std::string(kKeys[key]) + " " + Quoted(text) + " " + error.what());
+  }
 }
 
 void CheckWindowText(Key key, std::string_view text, bool readsBack, double want) {
@@ -128,6 +143,16 @@ void CheckPixels(const PosterView& view) {
   }
 }
 
+// What format 3 adds, checked alike on writing and reading.
+void CheckProven(const PosterView& view) {
+  const ProvenNumbers& n = *view.proven;
+  if (n.pixelSize.IsZero()) Refuse("pixel-size 0: no view has a pixel size of 0");
+  if (n.depth > mandel::deep::kMaxProvenDepth) {
+    Refuse("depth " + std::to_string(n.depth) + " is beyond " + std::to_string(mandel::deep::kMaxProvenDepth));
+  }
+  if (view.counts && n.depth > UINT16_MAX) Refuse("counts are of 16 bits: not beyond a depth of 65535");
+}
+
 }  // namespace
 
 const char* ProgramVersion() { return MANDEL_VERSION; }
@@ -143,8 +168,20 @@ bool PosterView::operator==(const PosterView& other) const {
          SameBits(a.PixelSize, b.PixelSize) && a.MaxIter == b.MaxIter && a.Mode == b.Mode &&
          a.Area.Left == b.Area.Left && a.Area.Top == b.Area.Top &&
          a.Area.Width == b.Area.Width && a.Area.Height == b.Area.Height &&
+         proven == other.proven && unproven == other.unproven &&
          version == other.version && fault == other.fault && film == other.film &&
          supersample == other.supersample && bitDepth == other.bitDepth && counts == other.counts;
+}
+
+PosterView ProvenPoster(ProvenNumbers numbers, std::int32_t width, std::int32_t height,
+                        const mandel::ColourParams& colours) {
+  PosterView view;
+  view.request.MaxIter = static_cast<std::uint16_t>(std::min<std::uint32_t>(numbers.depth, UINT16_MAX));
+  view.request.Colours = colours;
+  view.request.Mode = PrecisionMode::Extended;
+  view.request.Area = {0, 0, width, height};
+  view.proven = std::move(numbers);
+  return view;
 }
 
 std::string FormatViewChunk(const PosterView& view) {
@@ -161,30 +198,43 @@ std::string FormatViewChunk(const PosterView& view) {
     Refuse("film " + Quoted(*view.film) + " is not a fingerprint");
   }
   CheckPixels(view);
+  if (view.proven) CheckProven(view);
+  const auto painted = static_cast<std::uint64_t>(PaintedWidth(view) * PaintedHeight(view));
+  if (view.unproven > 0 && (!view.proven || view.unproven > painted)) {
+    Refuse("unproven pixels beyond a proven view's picture");
+  }
   std::string text;
   const auto line = [&text](Key key, std::string_view value) {
     text.append(kKeys[key]).append("=").append(value).append("\n");
   };
-  line(kFormatKey, view.Plain() ? kPlainFormat : kFormat);
-  line(kCenterX, HexText(r.CenterX));
-  line(kCenterY, HexText(r.CenterY));
-  line(kPixelSize, HexText(r.PixelSize));
-  line(kWindowX, CentreText(r.CenterX));
-  line(kWindowY, CentreText(r.CenterY));
-  if (const std::optional<std::string> side = SideLengthText(r.PixelSize, r.Area.Width)) {
-    line(kWindowSide, *side);
+  line(kFormatKey, view.proven ? kProvenFormat : view.Plain() ? kPlainFormat : kFormat);
+  if (view.proven) {
+    const ProvenNumbers& n = *view.proven;
+    line(kCenterX, mandel::deep::CanonicalText(n.centerX));
+    line(kCenterY, mandel::deep::CanonicalText(n.centerY));
+    line(kPixelSize, mandel::deep::CanonicalText(n.pixelSize));
+  } else {
+    line(kCenterX, HexText(r.CenterX));
+    line(kCenterY, HexText(r.CenterY));
+    line(kPixelSize, HexText(r.PixelSize));
+    line(kWindowX, CentreText(r.CenterX));
+    line(kWindowY, CentreText(r.CenterY));
+    if (const std::optional<std::string> side = SideLengthText(r.PixelSize, r.Area.Width)) {
+      line(kWindowSide, *side);
+    }
   }
   line(kWidth, std::to_string(r.Area.Width));
   line(kHeight, std::to_string(r.Area.Height));
-  line(kDepth, std::to_string(r.MaxIter));
-  line(kPrecision, PrecisionName(r.Mode));
+  line(kDepth, std::to_string(view.proven ? view.proven->depth : r.MaxIter));
+  line(kPrecision, view.proven ? kProvenName : PrecisionName(r.Mode));
   line(kColours, ColoursText(r.Colours));
-  if (!view.Plain()) {
+  if (view.proven || !view.Plain()) {
     line(kSupersample, std::to_string(view.supersample));
     line(kBitDepth, std::to_string(view.bitDepth));
     line(kValues, view.counts ? "counts" : "colours");
   }
   line(kVersion, view.version);
+  if (view.unproven > 0) line(kUnproven, std::to_string(view.unproven));
   if (view.fault) {
     line(kFault, mandel::FaultDescription(view.fault->kind));
     if (const std::optional<PicturePixel>& pixel = view.fault->pixel) {
@@ -197,12 +247,18 @@ std::string FormatViewChunk(const PosterView& view) {
     }
   }
   if (view.film) line(kFilm, *view.film);
+  if (view.proven && text.size() > kMaxProvenViewChunkText) {
+    Refuse("the exact texts of the view take " + std::to_string(text.size()) +
+           " characters, more than a poster's view holds (" + std::to_string(kMaxProvenViewChunkText) + ")");
+  }
   return text;
 }
 
 PosterView ParseViewChunk(std::string_view text) {
-  if (text.size() > kMaxViewChunkText) {
-    Refuse("longer than " + std::to_string(kMaxViewChunkText) + " characters");
+  // The longest a text of any format may be; the shorter limit of formats 1 and 2 once the
+  // format is known.
+  if (text.size() > kMaxProvenViewChunkText) {
+    Refuse("longer than " + std::to_string(kMaxProvenViewChunkText) + " characters");
   }
   std::array<std::optional<std::string_view>, kKeyCount> values;
   std::size_t number = 0;
@@ -227,7 +283,13 @@ PosterView ParseViewChunk(std::string_view text) {
   }
   if (!values[kFormatKey]) Refuse("no key 'format'");
   const std::string_view format = *values[kFormatKey];
-  if (format != kPlainFormat && format != kFormat) Refuse("format " + Quoted(format) + " is not known");
+  if (format != kPlainFormat && format != kFormat && format != kProvenFormat) {
+    Refuse("format " + Quoted(format) + " is not known");
+  }
+  const bool proven = format == kProvenFormat;
+  if (!proven && text.size() > kMaxViewChunkText) {
+    Refuse("longer than " + std::to_string(kMaxViewChunkText) + " characters");
+  }
 
   PosterView view;
   mandel::RenderRequest& r = view.request;
@@ -235,25 +297,51 @@ PosterView ParseViewChunk(std::string_view text) {
     if (!values[key]) Refuse("no key " + Quoted(kKeys[key]));
     return *values[key];
   };
-  r.CenterX = ReadHex(kCenterX, required(kCenterX));
-  r.CenterY = ReadHex(kCenterY, required(kCenterY));
-  r.PixelSize = ReadHex(kPixelSize, required(kPixelSize));
+  const auto absent = [&values, format](std::initializer_list<Key> keys) {
+    for (const Key key : keys) {
+      if (values[key]) Refuse("key " + Quoted(kKeys[key]) + " in a view of format " + std::string(format));
+    }
+  };
+  ProvenNumbers numbers;
+  if (proven) {
+    numbers.centerX = ReadExact(kCenterX, required(kCenterX));
+    numbers.centerY = ReadExact(kCenterY, required(kCenterY));
+    numbers.pixelSize = ReadExact(kPixelSize, required(kPixelSize));
+  } else {
+    r.CenterX = ReadHex(kCenterX, required(kCenterX));
+    r.CenterY = ReadHex(kCenterY, required(kCenterY));
+    r.PixelSize = ReadHex(kPixelSize, required(kPixelSize));
+  }
   r.Area.Width = static_cast<std::int32_t>(ReadInteger(kWidth, required(kWidth), 0, kMaxAreaSide));
   r.Area.Height = static_cast<std::int32_t>(ReadInteger(kHeight, required(kHeight), 0, kMaxAreaSide));
-  r.MaxIter = static_cast<std::uint16_t>(ReadInteger(kDepth, required(kDepth), 0, UINT16_MAX));
-  r.Mode = ReadPrecision(required(kPrecision));
-  r.Colours = ReadColours(required(kColours));
-  if (format == kFormat) {
+  if (proven) {
+    numbers.depth = static_cast<std::uint32_t>(ReadInteger(kDepth, required(kDepth), 0, mandel::deep::kMaxProvenDepth));
+    const std::string_view precision = required(kPrecision);
+    if (precision != kProvenName) Refuse("precision " + Quoted(precision) + " in a view of format 3, which is proven");
+    view = ProvenPoster(std::move(numbers), r.Area.Width, r.Area.Height, ReadColours(required(kColours)));
+    absent({kWindowX, kWindowY, kWindowSide});
+  } else {
+    r.MaxIter = static_cast<std::uint16_t>(ReadInteger(kDepth, required(kDepth), 0, UINT16_MAX));
+    r.Mode = ReadPrecision(required(kPrecision));
+    r.Colours = ReadColours(required(kColours));
+  }
+  if (format != kPlainFormat) {
     view.supersample = static_cast<std::int32_t>(ReadInteger(kSupersample, required(kSupersample), 1, kMaxSupersample));
     view.bitDepth = static_cast<int>(ReadInteger(kBitDepth, required(kBitDepth), 8, 16));
     const std::string_view kind = required(kValues);
     if (kind != "colours" && kind != "counts") Refuse("values " + Quoted(kind) + " are neither colours nor counts");
     view.counts = kind == "counts";
     CheckPixels(view);
-    if (view.Plain()) Refuse("format 2 for a plain poster, which format 1 holds");
+    if (format == kFormat && view.Plain()) Refuse("format 2 for a plain poster, which format 1 holds");
   } else {
-    for (const Key key : {kSupersample, kBitDepth, kValues}) {
-      if (values[key]) Refuse("key " + Quoted(kKeys[key]) + " in a view of format 1");
+    absent({kSupersample, kBitDepth, kValues});
+  }
+  if (!proven) absent({kUnproven});
+  if (proven) {
+    CheckProven(view);
+    if (values[kUnproven]) {
+      view.unproven = static_cast<std::uint64_t>(
+          ReadInteger(kUnproven, *values[kUnproven], 1, PaintedWidth(view) * PaintedHeight(view)));
     }
   }
   view.version = required(kVersion);
@@ -282,6 +370,7 @@ PosterView ParseViewChunk(std::string_view text) {
     view.film = *values[kFilm];
     if (!IsFingerprint(*view.film)) Refuse("film " + Quoted(*view.film) + " is not a fingerprint");
   }
+  if (proven) return view;
 
   const std::string_view x = required(kWindowX), y = required(kWindowY);
   CheckWindowText(kWindowX, x, ReadsAsCentre(x, r.CenterX), r.CenterX);

@@ -6,10 +6,12 @@
 // Its operations round to nearest, as the hardware does, so between two closings a value
 // may lie below the exact sum or product by its roundings: at most 2^-53 of it each, or
 // 2^-1075 where a result falls below the normal doubles. Widened() closes a round: it
-// multiplies by 1 + 2^-45 and adds 2^-1060, which covers up to 200 roundings of the
-// first kind and 2^15 of the second (each multiplied afterwards by factors of at most
+// multiplies by 1 + 2^-45 and adds 2^-1021, which covers up to 200 roundings of the
+// first kind and 2^40 of the second (each multiplied afterwards by factors of at most
 // 2^10 in all), so that the closed value is at or above the exact value of the whole
-// expression formed since the last closing. Every use in this library forms at most a few
+// expression formed since the last closing. The added part is the least normal double
+// but one, so that closed bounds never lie below the normal doubles, where arithmetic is
+// slow. Every use in this library forms at most a few
 // dozen operations per round, with its factors below 16 after any rounding of the second
 // kind; a value is read (Value) only once closed. Infinity stays infinity, and a NaN
 // (from an infinity times 0) compares as no bound at all: callers test IsFinite.
@@ -48,7 +50,7 @@ class Bound {
 
  private:
   static constexpr double kWiden = 1.0 + 0x1p-45;
-  static constexpr double kTiny = 0x1p-1060;
+  static constexpr double kTiny = 0x1p-1021;
   static constexpr double kInfinity = __builtin_inf();
   constexpr explicit Bound(double v) : v_(v) {}
   double v_ = 0;

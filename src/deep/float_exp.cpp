@@ -45,6 +45,22 @@ FloatExp operator+(const FloatExp& a, const FloatExp& b) {
   return Normalized(large.mantissa + aligned, large.exponent);
 }
 
+FloatExp UpperMagnitude(const FloatExp& re, const FloatExp& im) {
+  const FloatExp square = re * re + im * im;  // within 3 roundings of 2^-53
+  if (square.IsZero()) return {};
+  // sqrt(m 2^e) with e made even: the root of a mantissa from 1 to below 4, one rounding.
+  const bool odd = (square.exponent % 2) != 0;
+  const double m = odd ? square.mantissa * 2 : square.mantissa;
+  const std::int64_t e = odd ? square.exponent - 1 : square.exponent;
+  FloatExp root = Normalized(std::sqrt(m), e / 2);
+  root.mantissa *= 1 + 0x1p-50;  // covers the four roundings, each halved or whole
+  if (root.mantissa >= 2) {
+    root.mantissa /= 2;
+    ++root.exponent;
+  }
+  return root;
+}
+
 FloatExp ToFloatExp(const arf_t x) { return RoundedFloatExp(x, ARF_RND_NEAR); }
 
 FloatExp RoundedFloatExp(const arf_t x, arf_rnd_t direction) {

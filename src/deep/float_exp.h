@@ -51,6 +51,8 @@ inline FloatExp operator-(FloatExp a) {
   return a;
 }
 inline FloatExp operator-(const FloatExp& a, const FloatExp& b) { return a + (-b); }
+// |re + im i| rounded up: at or above the exact magnitude.
+FloatExp UpperMagnitude(const FloatExp& re, const FloatExp& im);
 // A bound of nonnegative terms combined by the operations above closed, as Bound closes
 // its values: times 1 + 2^-45, which covers up to 200 of their roundings.
 inline FloatExp Widened(FloatExp x) {

@@ -23,16 +23,17 @@ constexpr double kWindowLow = 0x1p-256;
 constexpr double kCushion = 0x1p-44;
 
 // b * 2^k as a bound: ldexp is exact but below the normal doubles, where it rounds to
-// nearest (off by at most 2^-1075).
+// nearest (off by at most 2^-1075); the least normal double covers that and keeps the
+// bound a normal double.
 Bound ScaledBound(Bound b, std::int64_t k) {
   const double v = std::ldexp(b.Value(), static_cast<int>(k));
-  return k < 0 ? Bound::Above(v) + Bound::Above(0x1p-1074) : Bound::Above(v);
+  return k < 0 ? Bound::Above(v) + Bound::Above(0x1p-1022) : Bound::Above(v);
 }
 
 // An upper bound's value times 2^k (FloatExp's Scaled rounds to nearest below the normal
 // doubles).
 Bound ScaledBound(const FloatExp& b, std::int64_t k) {
-  return Bound::Above(b.Scaled(k)) + Bound::Above(0x1p-1074);
+  return Bound::Above(b.Scaled(k)) + Bound::Above(0x1p-1022);
 }
 
 // Whether x * 2^s is a double well inside the range (so that a tiny reference point, scaled
@@ -123,6 +124,7 @@ class Pixel {
   Bound g_;              // at or above |dc * 2^s - d|
   double limit_ = 0;     // far mode: 2^(s - 400), at most 2^256; |w|_1 and e stay below
   double down_ = 0;      // far mode: 2^-min(s, 1000), at or above 2^-s
+  double reach_ = 0;     // far mode: limit_ * down_, at or above |offset| unscaled
   // Near mode: dc's part of a round's fresh error (its roundings' share, its own error, the
   // tiny part), widened; and what the reference's errors add to mag at most.
   Bound freshWidened_;
@@ -146,7 +148,13 @@ void Pixel<kProbed, kBounded>::SetScale(std::int64_t s) {
   dr_ = dc_->re.Scaled(s);
   di_ = dc_->im.Scaled(s);
   // g: dc's error scaled, and the roundings of d's parts below the normal doubles.
-  g_ = (ScaledBound(dc_->error, s) + Bound::Above(0x1p-1073)).Widened();
+  g_ = (ScaledBound(dc_->error, s) + Bound::Above(0x1p-1022)).Widened();
+  if (std::fabs(dr_) + std::fabs(di_) < 0x1p-900) {
+    // dc far below the offset's scale: left out, its size taken into g, so that the hot
+    // loop never meets a double below the normal ones (slow on every processor).
+    g_ = (g_ + Bound::Magnitude(dr_) + Bound::Magnitude(di_)).Widened();
+    dr_ = di_ = 0;
+  }
   freshWidened_ = (Term(KernelProbe::kRoundings,
                         kGamma4 * (Bound::Magnitude(dr_) + Bound::Magnitude(di_))) +
                    Term(KernelProbe::kDcError, g_)) *
@@ -154,6 +162,9 @@ void Pixel<kProbed, kBounded>::SetScale(std::int64_t s) {
                   Bound::TinyPart();
   limit_ = s - kFarGap >= kShift ? kWindowHigh : std::ldexp(1.0, static_cast<int>(s - kFarGap));
   down_ = std::ldexp(1.0, -static_cast<int>(s < 1000 ? s : 1000));
+  // A power of two at or above 2^-s |w|_1 at a round's start (w stays below limit_): at most
+  // 2^-400, at least 2^-744, a normal double.
+  reach_ = limit_ * down_;
 }
 
 template <bool kProbed, bool kBounded>
@@ -177,7 +188,11 @@ Step Pixel<kProbed, kBounded>::WideStep() {
                            two * Abs(q3) + Abs(dc_->re) + Abs(dc_->im);
     const FloatExp roundings = Exactly(0x1p-50) * terms;
     const FloatExp d1 = Abs(dr) + Abs(di);
-    const FloatExp z1 = Abs(tiny.re) + Abs(tiny.im) + tiny.error;  // at or above |Z_j|
+    // |Z_j + w| at most |Z~ + w| + R: the carried error's factor, as tight as near mode's
+    // (the sum's rounding: 2^-53 of it, which UpperMagnitude covers, and what the alignment
+    // dropped, below 2^-1074 of the larger part).
+    const FloatExp reach = UpperMagnitude(tiny.re + dr, tiny.im + di) + tiny.error +
+                           Times2Power(Abs(tiny.re) + Abs(tiny.im) + d1, -1070);
     const FloatExp e = Exactly(e_.Value() * (1 + 0x1p-52));  // unscaled below; as a FloatExp exact
     const FloatExp eu = Times2Power(e, -s_);
     const bool leaveRoundings = kProbed && (probe_->leaveOut & KernelProbe::kRoundings) != 0;
@@ -188,7 +203,7 @@ Step Pixel<kProbed, kBounded>::WideStep() {
         Widened((leaveRoundings ? none : roundings) +                            // the round's roundings
                 (leaveDc ? none : dc_->error) +                                  // dc's error
                 (leaveReference ? none : two * tiny.error * d1) +                // Z's error times d
-                (leaveCarried ? none : eu * (two * (z1 + d1) + eu)));             // the old error
+                (leaveCarried ? none : eu * (two * reach + eu)));                // the old error
     const FloatExp& lead = (nr.IsZero() || (!ni.IsZero() && ni.exponent > nr.exponent)) ? ni : nr;
     const std::int64_t s = lead.IsZero() || lead.exponent >= -kFarGap - 100 ? 0 : -lead.exponent;
     wr_ = nr.Scaled(s);
@@ -394,19 +409,19 @@ inline Step Pixel<kProbed, kBounded>::FarStep() {
   const double ni = (ar * wi_ + ai * wr_) + di_;
   if constexpr (kBounded) {
     const Bound w1 = Bound::Magnitude(wr_) + Bound::Magnitude(wi_);
-    const Bound down = Bound::Above(down_);
     const Bound r = Bound::Above(z->error);
+    // 2^-s |w|_1 and 2^-s e are below reach_ (both stay below limit_), 2^-400 at most: the
+    // square left out, 2^-s w^2, is below reach_ |w|_1, and the old error is carried by
+    // |2 Z + d + w| <= 2 (|Z| + 2^-s |w|) + 2^-s e, far below 2 |Z| but for the terms that
+    // bound it (Z_j is not near 0 here).
     const Bound fresh =
         Term(KernelProbe::kRoundings,  // the round's roundings
              kGamma3 * ((Bound::Magnitude(ar) + Bound::Magnitude(ai)) * w1 +
                         Bound::Magnitude(dr_) + Bound::Magnitude(di_))) +
         Term(KernelProbe::kDcError, g_) +                                  // dc's error
-        w1 * w1 * down +                                                   // the square left out
+        w1 * Bound::Above(reach_) +                                        // the square left out
         Term(KernelProbe::kReferenceError, Bound::Above(2) * r * w1);      // Z's error times w
-    // The old error, carried by |2 Z + d + w| <= 2 (|Z| + 2^-s |w|) + 2^-s e, where 2^-s e
-    // is below 2^-400 (e stays below limit_, and limit_ * 2^-min(s, 1000) <= 2^-400), far
-    // below 2 |Z| (Z_j is not near 0 here).
-    const Bound factor = Bound::Above(2) * (Bound::Above(z->high) + down * w1) + Bound::Above(0x1p-400);
+    const Bound factor = Bound::Above(2) * Bound::Above(z->high) + Bound::Above(3 * reach_);
     e_ = Bound::Carried(Term(KernelProbe::kCarried, e_), factor, fresh);
   }
   wr_ = nr;
@@ -415,10 +430,12 @@ inline Step Pixel<kProbed, kBounded>::FarStep() {
   ++k_;
   const double size = L1();
   if (size > limit_) {
-    if (limit_ < kWindowHigh) {
-      ToNear();
-    } else {
+    // Scaled down while the window stays 2^256 wide (so that |w|_1, at most 2^5 above it
+    // now, lies below the new limit), else unscaled: the offset is then above 2^-656.
+    if (s_ - kShift - kFarGap >= kShift) {
       Rescale(s_ - kShift);
+    } else {
+      ToNear();
     }
   } else if (size < kWindowLow && size != 0) {
     Rescale(s_ + kShift);

@@ -8,6 +8,7 @@
 #include "fault.h"
 #include "ordered_rows.h"
 #include "perturbation.h"
+#include "real_segment.h"
 #include "worker_count.h"
 
 namespace mandel::deep {
@@ -17,8 +18,12 @@ struct ComputedRow {
   std::int32_t row = 0;
   std::vector<std::uint32_t> counts;
   std::vector<std::int32_t> unproven;  // columns, increasing
-  std::vector<PixelOffset> offsets;    // the row's dc, and its fast counts (kept for reuse)
-  std::vector<FastCount> fast;
+  // Scratch kept from row to row: the columns on the real segment, the others' dc and their
+  // fast counts.
+  std::vector<char> inSet;
+  std::vector<PixelOffset> offsets;
+  std::vector<std::size_t> columns;
+  std::vector<FastCount> found, fast;
   std::uint64_t fastPixels = 0, ballPixels = 0, fastRounds = 0, ballRounds = 0;
 };
 
@@ -42,19 +47,38 @@ void ComputeRow(const PassData& pass, std::int32_t row, ComputedRow& out,
   const Rational y = SampleY(view, row);
   const auto columns = static_cast<std::size_t>(view.width) + 1;
   out.fast.assign(columns, FastCount{});
+  // On the real axis the points from -2 to 1/4 are in the set, exactly (real_segment.h).
+  out.inSet.assign(columns, 0);
+  if (y.IsZero()) {
+    for (std::size_t c = 0; c < columns; ++c) {
+      out.inSet[c] = OnTheRealSegment(SampleX(view, static_cast<std::int32_t>(c)), y) ? 1 : 0;
+    }
+  }
   if (!pass.reference) {
     const RoundedReal dy = NearestFloatExp(y - pass.orbit.Im());
     out.offsets.clear();
-    for (std::size_t c = 0; c < columns; ++c) out.offsets.push_back(OffsetOf(pass.columnOffsets[c], dy));
+    out.columns.clear();
+    for (std::size_t c = 0; c < columns; ++c) {
+      if (out.inSet[c] != 0) continue;
+      out.offsets.push_back(OffsetOf(pass.columnOffsets[c], dy));
+      out.columns.push_back(c);
+    }
+    out.found.assign(out.offsets.size(), FastCount{});
     // In pieces, so that a cancelled pass stops soon.
     constexpr std::size_t kPiece = 64;
-    for (std::size_t c = 0; c < columns; c += kPiece) {
+    for (std::size_t i = 0; i < out.offsets.size(); i += kPiece) {
       if (cancelled) return;
-      PerturbedCounts(pass.orbit, &out.offsets[c], std::min(kPiece, columns - c), view.depth, &out.fast[c]);
+      PerturbedCounts(pass.orbit, &out.offsets[i], std::min(kPiece, out.offsets.size() - i), view.depth,
+                      &out.found[i]);
     }
+    for (std::size_t i = 0; i < out.columns.size(); ++i) out.fast[out.columns[i]] = out.found[i];
   }
   for (std::int32_t c = 0; c <= view.width; ++c) {
     if (cancelled) return;
+    if (out.inSet[static_cast<std::size_t>(c)] != 0) {
+      out.counts[static_cast<std::size_t>(c)] = std::max<std::uint32_t>(view.depth, 1);
+      continue;
+    }
     std::uint32_t count = 0;
     bool proven = false;
     if (!pass.reference) {

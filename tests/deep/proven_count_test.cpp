@@ -73,6 +73,10 @@ TEST(ProvenCount, ExactOrbitsWithKnownCounts) {
       {"1.0000000000000000000000000000001", "0", 1000, 2},
       {"0.9999999999999999999999999999999", "0", 1000, 3},
       {"-2", "1e-40", 1000, 1},  // |c|^2 = 4 + 1e-80
+      // Real points of the set, the orbit of the first chaotic once it leaves 2: decided by
+      // the invariant interval of the real segment, which no ball does.
+      {"-1.9999999999999999999999999999999", "0", 60000, 60000},
+      {"-1.7", "0", 60000, 60000},
   };
   for (const Case& c : kCases) {
     const ProvenView view = ViewOf(c.re, c.im, "1e-10", 0, c.depth);

@@ -376,8 +376,13 @@ inline Step Pixel<kProbed, kBounded>::FarRound() {
   // |offset| + its error is below 2^-400 (limit_ * 2^-s): z_k lies within that of Z_j.
   if (!(z->high < 2)) {
     if (orbit_.HasMargin(j_)) {
-      const Step step = MarginTest(z);
-      if (step != Step::Go) return step;
+      // A margin above 2^300 scaled dwarfs every term the offset adds (each below 2^262 with
+      // |w|_1 <= 2^256): decided at once, as it is for thousands of rounds on the antenna.
+      const FloatExp& margin = orbit_.NearTwo(j_).marginLow;
+      if (!(margin.mantissa > 0 && margin.exponent + s_ > 300)) {
+        const Step step = MarginTest(z);
+        if (step != Step::Go) return step;
+      }
     } else {
       return j_ == last_ && orbit_.LastLow() > 2 ? Step::Escaped : Step::Undecided;
     }

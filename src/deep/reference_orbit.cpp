@@ -89,13 +89,6 @@ std::int64_t BitsBelowOne(const Rational& x) {
   return std::max<std::int64_t>(n, 0);
 }
 
-const NearTwoPoint& ReferenceOrbit::NearTwo(std::uint32_t j) const {
-  const auto it = std::lower_bound(nearTwo_.begin(), nearTwo_.end(), j,
-                                   [](const NearTwoPoint& p, std::uint32_t i) { return p.index < i; });
-  if (it == nearTwo_.end() || it->index != j) throw std::logic_error("no margin there");
-  return *it;
-}
-
 const TinyPoint& ReferenceOrbit::Tiny(std::uint32_t j) const {
   const auto it = std::lower_bound(tiny_.begin(), tiny_.end(), j,
                                    [](const TinyPoint& p, std::uint32_t i) { return p.index < i; });
@@ -131,6 +124,7 @@ ReferenceOrbit ReferenceOrbit::Compute(const Rational& re, const Rational& im,
     orbit.flags_.clear();
     orbit.tiny_.clear();
     orbit.nearTwo_.clear();
+    orbit.marginIndex_.clear();
     orbit.lastLow_ = 0;
     orbit.maxError_ = 0;
     orbit.precision_ = precision;
@@ -165,6 +159,7 @@ ReferenceOrbit ReferenceOrbit::Compute(const Rational& re, const Rational& im,
       orbit.points_.push_back(point);
       if (!(point.error <= orbit.maxError_)) orbit.maxError_ = point.error;  // NaN too
       orbit.flags_.push_back(static_cast<std::uint8_t>((nearZero ? kNearZero : 0) | (nearTwo ? kNearTwo : 0)));
+      orbit.marginIndex_.push_back(static_cast<std::uint32_t>(orbit.nearTwo_.size()));
       if (nearTwo) {
         arf_t low, high;
         arf_init(low);

@@ -68,7 +68,8 @@ class ReferenceOrbit {
   bool NearZero(std::uint32_t j) const { return (flags_[j] & kNearZero) != 0; }
   const TinyPoint& Tiny(std::uint32_t j) const;
   bool HasMargin(std::uint32_t j) const { return (flags_[j] & kNearTwo) != 0; }
-  const NearTwoPoint& NearTwo(std::uint32_t j) const;
+  // Where HasMargin(j): on the antenna an orbit's first thousands of points all are.
+  const NearTwoPoint& NearTwo(std::uint32_t j) const { return nearTwo_[marginIndex_[j]]; }
   // A bound below |Z_(Size() - 1)|: at or above 2 where the orbit ended by escaping.
   double LastLow() const { return lastLow_; }
   // The largest error of its points.
@@ -82,6 +83,7 @@ class ReferenceOrbit {
   std::vector<std::uint8_t> flags_;
   std::vector<TinyPoint> tiny_;  // in increasing index
   std::vector<NearTwoPoint> nearTwo_;  // in increasing index
+  std::vector<std::uint32_t> marginIndex_;  // per point: its place in nearTwo_, if it has one
   double lastLow_ = 0;
   double maxError_ = 0;
   std::int64_t precision_ = 0;

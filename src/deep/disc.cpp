@@ -50,6 +50,33 @@ Disc Disc::About(const arf_t re, const arf_t im, const mag_t radius) {
   return d;
 }
 
+namespace {
+
+// The squaring's exact products, kept from call to call on each thread: a product of two
+// midpoints of a few hundred bits would else take its limbs from the heap every round.
+struct SquareScratch {
+  arf_t reSquare, imSquare, product;
+  SquareScratch() {
+    arf_init(reSquare);
+    arf_init(imSquare);
+    arf_init(product);
+  }
+  ~SquareScratch() {
+    arf_clear(reSquare);
+    arf_clear(imSquare);
+    arf_clear(product);
+  }
+  SquareScratch(const SquareScratch&) = delete;
+  SquareScratch& operator=(const SquareScratch&) = delete;
+};
+
+SquareScratch& Scratch() {
+  thread_local SquareScratch scratch;
+  return scratch;
+}
+
+}  // namespace
+
 void Disc::SquarePlus(const Disc& c, std::int64_t precision) {
   // For z = m + d with |d| <= r: z^2 + c = m^2 + c + (2 m d + d^2) + (c's own spread), so
   // the new radius is 2|m| r + r^2 + c's radius, plus the roundings of the midpoint.
@@ -68,25 +95,19 @@ void Disc::SquarePlus(const Disc& c, std::int64_t precision) {
   mag_add(spread, spread, c.radius_);
 
   // The squares and the product exact, each part of the new midpoint rounded once.
-  arf_t terms[3];
-  for (arf_t& term : terms) arf_init(term);
-  arf_mul(terms[0], re_, re_, ARF_PREC_EXACT, ARF_RND_DOWN);
-  arf_mul(terms[1], im_, im_, ARF_PREC_EXACT, ARF_RND_DOWN);
-  arf_neg(terms[1], terms[1]);
-  arf_set(terms[2], c.re_);
-  arf_t product;
-  arf_init(product);
-  arf_mul(product, re_, im_, ARF_PREC_EXACT, ARF_RND_DOWN);
-  arf_mul_2exp_si(product, product, 1);
-  arf_struct sum[3] = {*terms[0], *terms[1], *terms[2]};
+  SquareScratch& w = Scratch();
+  arf_mul(w.reSquare, re_, re_, ARF_PREC_EXACT, ARF_RND_DOWN);
+  arf_mul(w.imSquare, im_, im_, ARF_PREC_EXACT, ARF_RND_DOWN);
+  arf_neg(w.imSquare, w.imSquare);
+  arf_mul(w.product, re_, im_, ARF_PREC_EXACT, ARF_RND_DOWN);
+  arf_mul_2exp_si(w.product, w.product, 1);
+  arf_struct sum[3] = {*w.reSquare, *w.imSquare, *c.re_};  // read only: shallow copies
   const int inexactRe = arf_sum(re_, sum, 3, precision, ARF_RND_NEAR);
-  const int inexactIm = arf_add(im_, product, c.im_, precision, ARF_RND_NEAR);
+  const int inexactIm = arf_add(im_, w.product, c.im_, precision, ARF_RND_NEAR);
   if (inexactRe != 0) arf_mag_add_ulp(spread, spread, re_, precision);
   if (inexactIm != 0) arf_mag_add_ulp(spread, spread, im_, precision);
   mag_swap(radius_, spread);
 
-  arf_clear(product);
-  for (arf_t& term : terms) arf_clear(term);
   mag_clear(spread);
   mag_clear(magnitude);
   mag_clear(t);
@@ -138,6 +159,20 @@ void Disc::DerivativeStep(const Disc& z, std::int64_t precision) {
 }
 
 Escape Disc::Against4() const {
+  // Most rounds of most orbits lie well inside |z| = 2: there doubles rounded up tell it,
+  // |mid| + r <= |re| + |im| + r < 2, without the exact squares below.
+  if (mag_cmp_2exp_si(radius_, -10) < 0) {
+    arf_t a;
+    arf_init(a);
+    arf_abs(a, re_);
+    const double re = arf_get_d(a, ARF_RND_UP);
+    arf_abs(a, im_);
+    const double im = arf_get_d(a, ARF_RND_UP);
+    arf_clear(a);
+    const double r = mag_is_zero(radius_) ? 0 : mag_get_d(radius_);
+    // Each sum rounded to nearest: 1.99 leaves room for all three roundings.
+    if (re + im + r < 1.99) return Escape::Below;
+  }
   // Exactly: |mid|^2, and the squares of 2 + r and 2 - r. A radius holds 30 bits, so these
   // are short; the midpoint's square has twice the midpoint's bits. Rounding here would
   // leave open, at every precision, points whose |z| lies within a rounding of 2.

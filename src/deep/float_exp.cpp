@@ -108,25 +108,8 @@ double UpperScaled(const FloatExp& value, std::int64_t shift) { return ScaledBou
 FloatExp UpperFloatExp(const mag_t x) {
   arf_t a;
   arf_init(a);
-  arf_set_mag(a, x);
-  FloatExp result;
-  if (!arf_is_zero(a)) {
-    arf_t man;
-    arf_init(man);
-    fmpz_t exp;
-    fmpz_init(exp);
-    arf_frexp(man, exp, a);
-    double m = arf_get_d(man, ARF_RND_UP) * 2;  // a radius has 30 bits: exact in fact
-    std::int64_t e = SmallExponent(exp) - 1;
-    if (m >= 2) {
-      m /= 2;
-      ++e;
-    }
-    result.mantissa = m;
-    result.exponent = e;
-    arf_clear(man);
-    fmpz_clear(exp);
-  }
+  arf_set_mag(a, x);  // exact
+  const FloatExp result = RoundedFloatExp(a, ARF_RND_CEIL);
   arf_clear(a);
   return result;
 }

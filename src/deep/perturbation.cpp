@@ -474,44 +474,32 @@ void CountTwoAtATime(const ReferenceOrbit& orbit, const PixelOffset* dcs, std::s
     }
     return;
   }
-  Pixel<kProbed, kBounded> a(orbit, depth, nullptr), b(orbit, depth, nullptr);
-  std::size_t next = 0, ia = 0, ib = 0;
-  bool busyA = next < count, busyB = false;
-  if (busyA) a.Start(dcs[ia = next++]);
-  if (next < count) {
-    b.Start(dcs[ib = next++]);
-    busyB = true;
-  }
-  while (busyA && busyB) {
-    const Step sa = a.Round();
-    const Step sb = b.Round();
-    if (sa != Step::Go) {
-      counts[ia] = a.Result(sa);
-      if (next < count) {
-        a.Start(dcs[ia = next++]);
-      } else {
-        busyA = false;
-      }
-    }
-    if (sb != Step::Go) {
-      counts[ib] = b.Result(sb);
-      if (next < count) {
-        b.Start(dcs[ib = next++]);
-      } else {
-        busyB = false;
-      }
+  // Two lanes, each an orbit and the index of its pixel; a lane that ends takes the next
+  // pixel, until none is left; the last orbit then runs alone.
+  Pixel<kProbed, kBounded> lanes[2] = {{orbit, depth, nullptr}, {orbit, depth, nullptr}};
+  std::size_t pixel[2] = {0, 0};
+  bool busy[2] = {false, false};
+  std::size_t next = 0;
+  const auto startNext = [&](int lane) {
+    busy[lane] = next < count;
+    if (busy[lane]) lanes[lane].Start(dcs[pixel[lane] = next++]);
+  };
+  startNext(0);
+  startNext(1);
+  while (busy[0] && busy[1]) {
+    const Step steps[2] = {lanes[0].Round(), lanes[1].Round()};
+    for (int lane = 0; lane < 2; ++lane) {
+      if (steps[lane] == Step::Go) continue;
+      counts[pixel[lane]] = lanes[lane].Result(steps[lane]);
+      startNext(lane);
     }
   }
-  // The last orbit alone.
-  Pixel<kProbed, kBounded>& p = busyA ? a : b;
-  const std::size_t ip = busyA ? ia : ib;
-  if (busyA || busyB) {
-    for (;;) {
-      const Step s = p.Round();
-      if (s != Step::Go) {
-        counts[ip] = p.Result(s);
-        break;
-      }
+  for (int lane = 0; lane < 2; ++lane) {
+    while (busy[lane]) {
+      const Step step = lanes[lane].Round();
+      if (step == Step::Go) continue;
+      counts[pixel[lane]] = lanes[lane].Result(step);
+      busy[lane] = false;
     }
   }
 }

@@ -16,24 +16,16 @@ constexpr int kDoublings = 3;            // precisions tried: P, 2P, 4P, 8P
 constexpr slong kRelativeAccuracy = 64;  // a point's radius below 2^-64 of its magnitude
 constexpr std::uint64_t kProgressEvery = 4096;
 
-// Upper and lower bounds of |re + im i| from the midpoint's parts, as doubles.
-double MagnitudeUp(const arf_t re, const arf_t im) {
+// An upper (or lower) bound of |re + im i| from the midpoint's parts, as a double.
+double Magnitude(const arf_t re, const arf_t im, bool upper) {
   arf_t s;
   arf_init(s);
-  arf_sosq(s, re, im, 64, ARF_RND_UP);
-  const double square = arf_get_d(s, ARF_RND_UP);
+  const arf_rnd_t direction = upper ? ARF_RND_UP : ARF_RND_DOWN;
+  arf_sosq(s, re, im, 64, direction);
+  const double square = arf_get_d(s, direction);
   arf_clear(s);
-  // sqrt rounds to nearest: one unit in its last place more is above the true root.
-  return std::nextafter(std::sqrt(square), INFINITY);
-}
-
-double MagnitudeDown(const arf_t re, const arf_t im) {
-  arf_t s;
-  arf_init(s);
-  arf_sosq(s, re, im, 64, ARF_RND_DOWN);
-  const double square = arf_get_d(s, ARF_RND_DOWN);
-  arf_clear(s);
-  return std::nextafter(std::sqrt(square), 0.0);
+  // sqrt rounds to nearest: one unit in its last place beyond it bounds the true root.
+  return std::nextafter(std::sqrt(square), upper ? INFINITY : 0.0);
 }
 
 double UpperDouble(const mag_t m) { return mag_get_d(m); }  // mag_get_d rounds up
@@ -153,7 +145,7 @@ ReferenceOrbit ReferenceOrbit::Compute(const Rational& re, const Rational& im,
       mag_add(m, m, z.Radius());
       point.error = mag_is_zero(m) ? 0 : UpperDouble(m);
       const double radius = mag_is_zero(z.Radius()) ? 0 : UpperDouble(z.Radius());
-      point.high = std::nextafter(MagnitudeUp(z.Re(), z.Im()) + radius, INFINITY);
+      point.high = std::nextafter(Magnitude(z.Re(), z.Im(), true) + radius, INFINITY);
       const bool nearZero = point.high < 0x1p-100;
       const bool nearTwo = point.high >= 2 - 0x1p-40;
       orbit.points_.push_back(point);
@@ -181,7 +173,7 @@ ReferenceOrbit ReferenceOrbit::Compute(const Rational& re, const Rational& im,
       if (progress && j % kProgressEvery == 0) progress(j, rounds);
       if (z.Against4() != Escape::Below) {
         // Escaped, or too near |Z| = 2 to tell: the last point the offsets can use.
-        const double low = MagnitudeDown(z.Re(), z.Im()) - radius;
+        const double low = Magnitude(z.Re(), z.Im(), false) - radius;
         orbit.lastLow_ = std::nextafter(low, -INFINITY);
         break;
       }

@@ -151,8 +151,11 @@ ReferenceOrbit ReferenceOrbit::Compute(const Rational& re, const Rational& im,
       orbit.points_.push_back(point);
       if (!(point.error <= orbit.maxError_)) orbit.maxError_ = point.error;  // NaN too
       orbit.flags_.push_back(static_cast<std::uint8_t>((nearZero ? kNearZero : 0) | (nearTwo ? kNearTwo : 0)));
-      orbit.marginIndex_.push_back(static_cast<std::uint32_t>(orbit.nearTwo_.size()));
       if (nearTwo) {
+        // Kept only for orbits that have such points (4 bytes a point: 400 MB at a depth of
+        // 10^8), from the first of them on; the points before it have none.
+        orbit.marginIndex_.resize(j + 1, 0);
+        orbit.marginIndex_[j] = static_cast<std::uint32_t>(orbit.nearTwo_.size());
         arf_t low, high;
         arf_init(low);
         arf_init(high);

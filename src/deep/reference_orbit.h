@@ -83,7 +83,8 @@ class ReferenceOrbit {
   std::vector<std::uint8_t> flags_;
   std::vector<TinyPoint> tiny_;  // in increasing index
   std::vector<NearTwoPoint> nearTwo_;  // in increasing index
-  std::vector<std::uint32_t> marginIndex_;  // per point: its place in nearTwo_, if it has one
+  // Per point up to the last with a margin: its place in nearTwo_, where it has one.
+  std::vector<std::uint32_t> marginIndex_;
   double lastLow_ = 0;
   double maxError_ = 0;
   std::int64_t precision_ = 0;

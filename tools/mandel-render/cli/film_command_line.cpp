@@ -5,13 +5,20 @@
 
 #include <cmath>
 
+#include "exact_double.h"
 #include "film.h"
+#include "film_frames.h"
 #include "film_video.h"
+#include "location_file.h"
 #include "messages.h"
 #include "picture_file.h"
+#include "poster_shape.h"
+#include "proven_film_path.h"
+#include "proven_options.h"
 #include "start_view.h"
 #include "view.h"
 #include "view_options.h"
+#include "view_texts.h"
 
 namespace {
 
@@ -38,6 +45,18 @@ std::string Description() {
          "the start's depth D0 (D1: the end's): with the constant zoom factor the depth grows\n"
          "by the same amount for every doubling of the zoom. The views are computed with\n"
          "correctly rounded operations only: any x86-64 machine renders the same frames.\n"
+         "Deep films: with --precision proven (or a proven poster or --location as the end)\n"
+         "the start and end views are exact, as a proven poster reads them (down to pixel\n"
+         "sizes of 1e-10000, depths up to 100000000), and every frame is a proven poster, its\n"
+         "counts proved. Frame i's pixel size is p0 * 2^(t * log2(p1 / p0)), t = i / (N - 1),\n"
+         "by MPFR, each operation correctly rounded to P bits (P: 64 plus the bits below 1 of\n"
+         "the smaller pixel size), its centre c1 + (c0 - c1) * (p_i - p1) / (p0 - p1) formed\n"
+         "exactly and rounded once to P bits; a number the same at both ends stays that number.\n"
+         "MPFR's results are the same on every machine and in every version of it. The frames\n"
+         "share one reference orbit, at the end view's centre, for the film's largest depth,\n"
+         "computed once a run before its first frame (none where every frame is kept); its\n"
+         "time is in --timing. A proven start with a shallow end (or the other way round) is\n"
+         "refused unless --precision says which the film is.\n"
          "A run keeps the frames already in FOLDER that are complete and of the same film\n"
          "(each names its film in its view chunk) and renders the others; each is written\n"
          "under a temporary name and renamed when complete. --range and --shard split a film\n"
@@ -49,7 +68,10 @@ std::string Description() {
          "Exit codes: 0 every frame of the run is there; 1 a mistake on the command line, a\n"
          "file that cannot be written or read, no video made; 2 an arithmetic fault ended the\n"
          "pass of a frame (written with its partial picture and the fault in its view chunk,\n"
-         "named on stderr), also of a frame kept from an earlier run.\n";
+         "named on stderr), also of a frame kept from an earlier run; 3 (where no pass\n"
+         "faulted) a frame of a proven film has pixels whose counts the pass could not prove\n"
+         "(each such frame named on stderr with their number, then how many in all), also a\n"
+         "kept frame.\n";
 }
 
 // A poster's view, or the exit code 1 after a message naming the file.
@@ -59,13 +81,6 @@ std::optional<PosterView> ReadPoster(const std::string& path) {
   } catch (const PictureFileError& error) {
     Say(error.what());
     return std::nullopt;
-  }
-}
-
-// Films of proven views are not made yet.
-void RefuseProven(const std::optional<PosterView>& poster, const std::string& option) {
-  if (poster && poster->proven) {
-    Refuse(option, "a poster of a proven view: proven views are rendered as posters; films of them are not made yet");
   }
 }
 
@@ -116,12 +131,82 @@ mandel::FilmView ViewOf(const mandel::RenderRequest& r) {
   return {r.CenterX, r.CenterY, r.PixelSize, r.MaxIter};
 }
 
+// The views of the film, the start and end posters and the location read, where the
+// precision is shallow: a proven poster's texts read as the command line reads them.
+void ShallowEnds(GivenView& given, const std::optional<PosterView>& end, const std::optional<PosterView>& start,
+                 const std::optional<Location>& place, FilmOptions& options) {
+  ReadShallowTexts(given);
+  if (place) GiveLocation(*place, given);
+  std::optional<PosterView> shallowEnd = end;
+  if (end && end->proven) shallowEnd = ShallowPoster(*end, given, "--to");
+  options.look = Combine(given, shallowEnd, "--to");
+  options.end = ViewOf(options.look);
+  if (start) {
+    // The start poster's view over the film's size, covering the same part of the plane.
+    GivenView size;
+    size.width = given.width;
+    size.height = given.height;
+    std::optional<PosterView> shallowStart = start;
+    if (start->proven) shallowStart = ShallowPoster(*start, size);
+    options.start = ViewOf(Combine(size, shallowStart));
+  } else {
+    options.start = WindowStartView(options.look.Area.Width);
+  }
+  if (const std::optional<std::string> why = mandel::WhyNoFilm(options.start, options.end)) {
+    throw CLI::ValidationError("film", *why);
+  }
+}
+
+// The same where the film is proven: every view exact, a shallow poster's doubles the
+// exact values they are, the window's start view that of its doubles.
+void ProvenEnds(const GivenView& given, const std::optional<PosterView>& end, const std::optional<PosterView>& start,
+                const std::optional<Location>& place, FilmOptions& options) {
+  const PosterView last = CombineProven(given, end, place);
+  options.look = last.request;
+  ProvenFilmEnds ends{{}, *last.proven};
+  if (start) {
+    GivenView size;
+    size.width = given.width;
+    size.height = given.height;
+    ends.start = *CombineProven(size, start, std::nullopt).proven;
+  } else {
+    const mandel::FilmView window = WindowStartView(options.look.Area.Width);
+    ends.start = {RationalOfDouble(window.CenterX), RationalOfDouble(window.CenterY),
+                  RationalOfDouble(window.PixelSize), window.Depth};
+  }
+  if (const std::optional<std::string> why = WhyNoProvenFilm(ends.start, ends.end)) {
+    throw CLI::ValidationError("film", *why);
+  }
+  options.proven = std::move(ends);
+}
+
+// What a proven film's frames cannot hold: a sample pixel size below 10^-10000 at either
+// end, a view too long for a poster's chunk (the frame before the last has the longest
+// numbers of a zoom in: P bits below the deepest pixel size's).
+void CheckProvenFilm(const FilmOptions& options) {
+  for (const ProvenNumbers* end : {&options.proven->start, &options.proven->end}) {
+    if (!WithinProvenDepth(end->pixelSize / mandel::deep::Rational(options.supersample))) {
+      Refuse("--supersample", std::to_string(options.supersample) +
+                                  " samples a side give a sample pixel size below 10^-10000, the deepest of a "
+                                  "proven view");
+    }
+  }
+  const std::string fingerprint = FilmFingerprint(options);
+  for (const std::int32_t i : {std::int32_t{0}, std::max(options.frames - 2, 0), options.frames - 1}) {
+    try {
+      FormatViewChunk(FrameView(options, i, fingerprint));
+    } catch (const ViewChunkError& error) {
+      Refuse("film", "frame " + std::to_string(i) + "'s view cannot be written into its poster: " + error.what());
+    }
+  }
+}
+
 }  // namespace
 
 std::optional<int> ReadFilmCommandLine(int argc, char** argv, FilmOptions& options) {
   GivenView given;
   GivenPixels pixels;
-  std::optional<std::string> from, to;
+  std::optional<std::string> from, to, location;
   std::optional<std::int32_t> frames;
   std::optional<long double> seconds;
   std::optional<unsigned> threads;
@@ -131,10 +216,22 @@ std::optional<int> ReadFilmCommandLine(int argc, char** argv, FilmOptions& optio
   AddPixelOptions(app, pixels, false);
   AddOption(app, "--from", "POSTER", "the start view: that of a PNG poster mandel-render wrote",
             [&](const std::string& v) { from = v; });
-  AddOption(app, "--to", "POSTER",
-            "the end view, colours, precision, samples and bit depth: those of a PNG poster;\n"
-            "the options above, given beside it, override its values",
-            [&](const std::string& v) { to = v; });
+  CLI::Option* toOption = AddOption(
+      app, "--to", "POSTER",
+      "the end view, colours, precision, samples and bit depth: those of a PNG poster;\n"
+      "the options above, given beside it, override its values",
+      [&](const std::string& v) { to = v; });
+  CLI::Option* locationOption = AddOption(
+      app, "--location", "FILE",
+      "the end view of a deep-zoom location file (Kalles Fraktaler's .kfr), as a poster\n"
+      "reads it: its centre exactly, the pixel size 4 / (Zoom x H), its Iterations as the\n"
+      "depth where --depth is not given; --width and --height are required (or those of\n"
+      "--from). In --precision proven unless a precision is given",
+      [&](const std::string& v) { location = v; });
+  locationOption->excludes(toOption);
+  for (const char* name : {"--center-x", "--center-y", "--pixel-size", "--side-length"}) {
+    locationOption->excludes(app.get_option(name));
+  }
   CLI::Option* framesOption = AddInteger(app, "--frames", "N", "the number of frames", 1,
                                          mandel::kMaxFilmFrames, frames);
   CLI::Option* secondsOption =
@@ -162,7 +259,13 @@ std::optional<int> ReadFilmCommandLine(int argc, char** argv, FilmOptions& optio
       [&](const std::string& v) { ReadShard(v, options); });
   app.add_flag("--list", options.list,
                "print the view of every frame of the run as the command line that renders it\n"
-               "as a poster, a line each; renders nothing");
+               "as a poster, a line each (of a proven film in --precision proven, with the\n"
+               "frame's exact numbers); renders nothing");
+  app.add_flag("--timing", options.timing,
+               "once the run's frames are rendered, print on stderr the frames' passes' wall\n"
+               "time in all (\"mandel-render: pass N us\"); of a proven film also its reference\n"
+               "orbit's time (\"mandel-render: reference N us\") and the rounds of its fast path\n"
+               "and of its balls (\"mandel-render: rounds N fast, M in balls\")");
   CLI::Option* video = AddOption(
       app, "--video", "FILE",
       "once every frame of the film is in the folder, encode them into FILE (.mp4, .mkv\n"
@@ -176,33 +279,39 @@ std::optional<int> ReadFilmCommandLine(int argc, char** argv, FilmOptions& optio
     std::optional<PosterView> end, start;
     if (to && !(end = ReadPoster(*to))) return 1;
     if (from && !(start = ReadPoster(*from))) return 1;
-    RefuseProven(end, "--to");
-    RefuseProven(start, "--from");
+    std::optional<Location> place;
+    if (location) {
+      try {
+        place = ReadLocation(*location);
+      } catch (const LocationError& error) {
+        Say(error.what());
+        return 1;
+      }
+    }
+    if (end && end->counts) Refuse("--to", "a poster of escape counts: the frames of a film are colours");
     // The film's size: given, else the end poster's, else the start poster's.
     for (const std::optional<PosterView>* poster : {&end, &start}) {
       if (*poster && !given.width) given.width = (*poster)->request.Area.Width;
       if (*poster && !given.height) given.height = (*poster)->request.Area.Height;
     }
-    options.look = Combine(given, end, "--to");
-    options.end = ViewOf(options.look);
-    if (end && end->counts) Refuse("--to", "a poster of escape counts: the frames of a film are colours");
+    // The precision given, else the end's: a proven poster's or a location's, else shallow.
+    const bool proven = given.proven || (!given.mode && ((end && end->proven) || place));
+    if (!proven && !given.mode && start && start->proven) {
+      const mandel::PrecisionMode mode = end ? end->request.Mode : mandel::kStartPrecision;
+      Refuse("--from", "a poster of a proven view, and the end view is in " + std::string(PrecisionName(mode)) +
+                           ": give --precision proven for a proven film (or a shallow precision to read "
+                           "the poster's texts as the command line reads them)");
+    }
+    if (proven) {
+      ProvenEnds(given, end, start, place, options);
+    } else {
+      ShallowEnds(given, end, start, place, options);
+    }
     PosterView frame;
     frame.request = options.look;
     CombinePixels(pixels, end, frame);
     options.supersample = frame.supersample;
     options.bitDepth = frame.bitDepth;
-    if (start) {
-      // The start poster's view over the film's size, covering the same part of the plane.
-      GivenView size;
-      size.width = given.width;
-      size.height = given.height;
-      options.start = ViewOf(Combine(size, start));
-    } else {
-      options.start = WindowStartView(options.look.Area.Width);
-    }
-    if (const std::optional<std::string> why = mandel::WhyNoFilm(options.start, options.end)) {
-      throw CLI::ValidationError("film", *why);
-    }
 
     if (seconds) {
       const long double count = std::nearbyint(*seconds * options.fps);
@@ -221,6 +330,7 @@ std::optional<int> ReadFilmCommandLine(int argc, char** argv, FilmOptions& optio
     if (!options.video.empty() && !FormatOfVideo(options.video)) {
       Refuse("--video", Quoted(options.video) + " ends in none of .mp4, .mkv, .mov");
     }
+    if (options.proven) CheckProvenFilm(options);
   } catch (const CLI::ParseError& error) {
     if (error.get_exit_code() == 0) return app.exit(error);  // --help
     return ReportMistake(app, error, argc, argv);

@@ -78,7 +78,7 @@ int RenderPartOf(const PosterOptions& options, unsigned threads) {
           return workers ? mandel::DrawPlannedRows(samples, share, surface, *workers)
                          : mandel::DrawPlannedRows(samples, share, surface, 1);
         },
-        progress.get(), threads, {}, ProvenMethod{options.reference});
+        progress.get(), threads, {}, ProvenMethod{options.reference, nullptr});
   } catch (const PictureFileError& error) {
     Say(error.what());
     return 1;
@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
           return workers ? mandel::DrawMandel(request, surface, *workers)
                          : mandel::DrawMandel(request, surface, 1);
         },
-        progress.get(), "", threads, {}, ProvenMethod{options.reference});
+        progress.get(), "", threads, {}, ProvenMethod{options.reference, nullptr});
   } catch (const PictureFileError& error) {
     Say(error.what());
     return 1;

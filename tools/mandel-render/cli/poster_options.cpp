@@ -70,7 +70,7 @@ std::optional<int> ReadCommandLine(int argc, char** argv, PosterOptions& options
              "mandel-render merge --help. A minibrot's nucleus near a view, proved:\n"
              "mandel-render find --help.");
   app.set_version_flag("--version", std::string("mandel-render ") + ProgramVersion());
-  AddViewOptions(app, given, true);
+  AddViewOptions(app, given);
   AddPixelOptions(app, pixels, true);
   CLI::Option* fromOption = AddOption(
       app, "--from", "POSTER",

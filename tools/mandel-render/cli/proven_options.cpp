@@ -130,15 +130,15 @@ PosterView CombineProven(const GivenView& given, const std::optional<PosterView>
   return ProvenPoster(std::move(numbers), width, height, colours);
 }
 
-PosterView ShallowPoster(const PosterView& poster, const GivenView& given) {
+PosterView ShallowPoster(const PosterView& poster, const GivenView& given, const std::string& option) {
   const ProvenNumbers& n = *poster.proven;
   PosterView shallow;
   shallow.request = poster.request;
-  shallow.request.CenterX = ShallowNumber("--from", "the poster's center-x", n.centerX);
-  shallow.request.CenterY = ShallowNumber("--from", "the poster's center-y", n.centerY);
-  shallow.request.PixelSize = ShallowNumber("--from", "the poster's pixel-size", n.pixelSize);
+  shallow.request.CenterX = ShallowNumber(option, "the poster's center-x", n.centerX);
+  shallow.request.CenterY = ShallowNumber(option, "the poster's center-y", n.centerY);
+  shallow.request.PixelSize = ShallowNumber(option, "the poster's pixel-size", n.pixelSize);
   if (n.depth > kMaxShallowDepth && !given.depth) {
-    Refuse("--from", "the poster's depth " + DepthBeyondShallow(n.depth));
+    Refuse(option, "the poster's depth " + DepthBeyondShallow(n.depth));
   }
   shallow.supersample = poster.supersample;
   shallow.bitDepth = poster.bitDepth;

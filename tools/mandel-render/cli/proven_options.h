@@ -31,10 +31,11 @@ PosterView CombineProven(const GivenView& given, const std::optional<PosterView>
 
 // A proven poster's view for a shallow precision: its canonical texts read as the command
 // line reads them (ReadDouble), its depth where --depth (in `given`) does not replace it.
-// Throws CLI::ValidationError naming --from for a fraction (a pixel size over a width of
-// 3, say), which no shallow reading takes, a text beyond a double's reach, a depth above
-// 65535.
-PosterView ShallowPoster(const PosterView& poster, const GivenView& given);
+// Throws CLI::ValidationError naming `option` (the poster's: --from, a film's --to) for a
+// fraction (a pixel size over a width of 3, say), which no shallow reading takes, a text
+// beyond a double's reach, a depth above 65535.
+PosterView ShallowPoster(const PosterView& poster, const GivenView& given,
+                         const std::string& option = "--from");
 // A location's view into `given` for a shallow precision, as ShallowPoster reads a
 // poster's (the pixel size over the given height), naming --location. Throws as
 // ShallowPoster does, RequiredError without --width or --height.

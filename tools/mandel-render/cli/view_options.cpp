@@ -174,13 +174,7 @@ mandel::ColourParams ReadColours(const std::string& text) {
   return ColoursOfValues(values);
 }
 
-mandel::PrecisionMode ReadPrecision(const std::string& text) {
-  const std::optional<mandel::PrecisionMode> mode = PrecisionOfName(text);
-  if (!mode) Refuse("--precision", Quoted(text) + " is none of single, real48, double, extended");
-  return *mode;
-}
-
-// The precision of a poster's command line: also proven.
+// The precision of a poster's or a film's command line: also proven.
 void ReadPosterPrecision(const std::string& text, GivenView& given) {
   given.proven = text == "proven";
   if (given.proven) return;
@@ -268,81 +262,43 @@ mandel::RenderRequest Combine(const GivenView& given, const std::optional<Poster
   return request;
 }
 
-void AddViewOptions(CLI::App& app, GivenView& given, bool proven) {
-  // A text read now where the precision is known to be shallow (a film's), else kept.
-  const auto real = [proven](std::optional<double>& number, std::optional<std::string>& text,
-                             double (*read)(const std::string&)) {
-    return [proven, &number, &text, read](const std::string& v) {
-      if (proven) {
-        text = v;
-      } else {
-        number = read(v);
-      }
-    };
-  };
-  const std::string exact =
-      proven ? " read exactly, of any number of digits (up to 20000\ncharacters), or a hex float" : "";
-  AddOption(app, "--center-x", "X",
-            "the real part of the view's centre" + (proven ? ";\nin --precision proven" + exact : std::string()),
-            real(given.centerX, given.centerXText,
-                 [](const std::string& v) { return ReadDouble("--center-x", v); }));
-  AddOption(app, "--center-y", "Y",
-            "the imaginary part of the view's centre (it grows downward)" +
-                (proven ? ";\nin --precision proven" + exact : std::string()),
-            real(given.centerY, given.centerYText,
-                 [](const std::string& v) { return ReadDouble("--center-y", v); }));
+void AddViewOptions(CLI::App& app, GivenView& given) {
+  // The texts are kept, to be read once the precision is known.
+  const std::string exact = ";\nin --precision proven read exactly, of any number of digits (up to 20000\ncharacters), or a hex float";
+  AddOption(app, "--center-x", "X", "the real part of the view's centre" + exact,
+            [&given](const std::string& v) { given.centerXText = v; });
+  AddOption(app, "--center-y", "Y", "the imaginary part of the view's centre (it grows downward)" + exact,
+            [&given](const std::string& v) { given.centerYText = v; });
   CLI::Option* pixelSize =
       AddOption(app, "--pixel-size", "P",
                 "plane units per pixel, not 0; a negative one turns the picture by half a turn,\n"
-                "as in the window" +
-                    (proven ? std::string("; in --precision proven read exactly as the centre is, or\n"
-                                          "as a fraction A/B of two such numbers, and at least 1e-10000 in size")
-                            : std::string()),
-                real(given.pixelSize, given.pixelSizeText, [](const std::string& v) { return ReadPixelSize(v); }));
+                "as in the window; in --precision proven read exactly as the centre is, or\n"
+                "as a fraction A/B of two such numbers, and at least 1e-10000 in size",
+                [&given](const std::string& v) { given.pixelSizeText = v; });
   CLI::Option* side =
       AddOption(app, "--side-length", "L",
                 "the side length of the view over the drawing area's width, as the window's\n"
                 "Seitenlänge field; the pixel size is derived as the window derives it. Not 0;\n"
-                "a negative one turns the picture by half a turn, as in the window" +
-                    (proven ? std::string(". In\n--precision proven read exactly as --pixel-size is; the pixel size is L/W exactly")
-                            : std::string()),
-                [&given, proven](const std::string& v) {
-                  // Refused here, where the text is the option's (or once the precision
-                  // is known); read again where the width it spans is known.
-                  if (!proven) ReadSideLength(v);
-                  given.sideLength = v;
-                });
+                "a negative one turns the picture by half a turn, as in the window. In\n"
+                "--precision proven read exactly as --pixel-size is; the pixel size is L/W exactly",
+                // Read where the width it spans is known.
+                [&given](const std::string& v) { given.sideLength = v; });
   side->excludes(pixelSize);
   AddInteger(app, "--width", "W", "the drawing area's width; the picture is W+1 pixels wide", 0,
              kMaxAreaSide, given.width);
   AddInteger(app, "--height", "H", "the drawing area's height; the picture is H+1 pixels high", 0,
              kMaxAreaSide, given.height);
-  if (proven) {
-    AddInteger(app, "--depth", "N",
-               "the iteration depth, " + std::to_string(mandel::kStartDepth) +
-                   " unless given; above " + std::to_string(kMaxShallowDepth) + " in --precision proven\nonly",
-               0, mandel::deep::kMaxProvenDepth, given.depth);
-    AddOption(app, "--precision", "MODE",
-              "single, real48, double or extended: the format of the sample coordinates\n(default " +
-                  std::string(PrecisionName(mandel::kStartPrecision)) +
-                  "); or proven: every count that of the exact iteration at the\n"
-                  "exact sample point, proved, for deep views (pixel sizes down to 1e-10000, depths\n"
-                  "up to 100000000); a pixel whose count the pass cannot prove is reported",
-              [&](const std::string& v) { ReadPosterPrecision(v, given); });
-  } else {
-    AddInteger(app, "--depth", "N",
-               "the iteration depth, " + std::to_string(mandel::kStartDepth) + " unless given", 0,
-               kMaxShallowDepth, given.depth);
-    AddOption(app, "--precision", "MODE",
-              "single, real48, double or extended: the format of the sample coordinates\n(default " +
-                  std::string(PrecisionName(mandel::kStartPrecision)) + ")",
-              [&](const std::string& v) {
-                if (v == "proven") {
-                  Refuse("--precision", "proven views are rendered as posters; films of them are not made yet");
-                }
-                given.mode = ReadPrecision(v);
-              });
-  }
+  AddInteger(app, "--depth", "N",
+             "the iteration depth, " + std::to_string(mandel::kStartDepth) +
+                 " unless given; above " + std::to_string(kMaxShallowDepth) + " in --precision proven\nonly",
+             0, mandel::deep::kMaxProvenDepth, given.depth);
+  AddOption(app, "--precision", "MODE",
+            "single, real48, double or extended: the format of the sample coordinates\n(default " +
+                std::string(PrecisionName(mandel::kStartPrecision)) +
+                "); or proven: every count that of the exact iteration at the\n"
+                "exact sample point, proved, for deep views (pixel sizes down to 1e-10000, depths\n"
+                "up to 100000000); a pixel whose count the pass cannot prove is reported",
+            [&](const std::string& v) { ReadPosterPrecision(v, given); });
   AddOption(app, "--colours", "LIST",
             "step, interval, offset of red, green, blue (default " +
                 ColoursText(mandel::kStartColours) + ")",

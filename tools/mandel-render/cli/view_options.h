@@ -58,13 +58,13 @@ struct GivenView {
   std::optional<double> centerX, centerY, pixelSize;
   std::optional<std::string> sideLength;  // the text, read as ReadSideLength reads it
   std::optional<std::int32_t> width, height;
-  std::optional<std::uint32_t> depth;     // above 65535 only where proven is read
+  std::optional<std::uint32_t> depth;     // above 65535 only in proven
   std::optional<mandel::PrecisionMode> mode;
   bool proven = false;                    // --precision proven
   std::optional<mandel::ColourParams> colours;
-  // Where proven views are read, the texts of --center-x, --center-y and --pixel-size
-  // (and sideLength), read once the precision is known: by ReadShallowTexts into the
-  // numbers above, or exactly (proven_options.h).
+  // The texts of --center-x, --center-y and --pixel-size (and sideLength), read once the
+  // precision is known: by ReadShallowTexts into the numbers above, or exactly
+  // (proven_options.h).
   std::optional<std::string> centerXText, centerYText, pixelSizeText;
 };
 
@@ -73,11 +73,10 @@ inline constexpr std::uint32_t kMaxShallowDepth = 65535;
 std::string DepthBeyondShallow(std::uint32_t depth);
 
 // --center-x, --center-y, --pixel-size, --side-length, --width, --height, --depth,
-// --precision and --colours, read into `given`. Where `proven` (a poster's command line),
-// --precision also takes proven, --depth goes up to 100,000,000, and the view's texts are
-// kept to be read once the precision is known (ReadShallowTexts); else (a film's) they are
-// read as CLI11 meets them, and --precision proven is refused.
-void AddViewOptions(CLI::App& app, GivenView& given, bool proven = false);
+// --precision and --colours, read into `given` (of a poster's command line or a film's):
+// --precision takes proven too, --depth goes up to 100,000,000, and the view's texts are
+// kept to be read once the precision is known (ReadShallowTexts, or proven_options.h).
+void AddViewOptions(CLI::App& app, GivenView& given);
 
 // The kept texts of `given` read as the shallow precisions read them (ReadDouble,
 // ReadPixelSize, ReadSideLength), in the order of the options; a depth above 65535

@@ -6,7 +6,9 @@
 #include "film_options.h"
 
 // Renders the run's frames of `film`, keeping those already there, then its video where
-// one is asked for. Returns the process's exit status: 0 every frame of the run is there,
-// 1 a file that cannot be written or read or no video made (after a message), 2 a frame's
-// pass ended in a fault.
+// one is asked for. A proven film's frames share one reference orbit, computed before the
+// first frame to render (not at all where every frame is kept). Returns the process's exit
+// status: 0 every frame of the run is there, 1 a file that cannot be written or read or no
+// video made (after a message), 2 a frame's pass ended in a fault, 3 (where none did) a
+// frame of a proven film has pixels whose counts are not proven; kept frames count alike.
 int MakeFilm(const FilmOptions& film);

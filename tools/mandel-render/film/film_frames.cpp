@@ -5,7 +5,9 @@
 
 #include <cstdio>
 
+#include "exact_text.h"
 #include "picture_file.h"
+#include "proven_film_path.h"
 #include "view_texts.h"
 
 namespace {
@@ -25,15 +27,23 @@ std::string ViewText(const mandel::FilmView& v) {
          std::to_string(v.Depth);
 }
 
+std::string ViewText(const ProvenNumbers& v) {
+  using mandel::deep::CanonicalText;
+  return CanonicalText(v.centerX) + ' ' + CanonicalText(v.centerY) + ' ' + CanonicalText(v.pixelSize) + ' ' +
+         std::to_string(v.depth);
+}
+
 }  // namespace
 
 std::string FilmFingerprint(const FilmOptions& film) {
   const mandel::RenderRequest& look = film.look;
-  const std::string text = "mandel-film 1\nstart " + ViewText(film.start) + "\nend " +
-                           ViewText(film.end) + "\nframes " + std::to_string(film.frames) +
-                           "\nsize " + std::to_string(look.Area.Width) + ' ' +
-                           std::to_string(look.Area.Height) + "\nprecision " +
-                           std::string(PrecisionName(look.Mode)) + "\ncolours " +
+  const std::string start = film.proven ? ViewText(film.proven->start) : ViewText(film.start);
+  const std::string end = film.proven ? ViewText(film.proven->end) : ViewText(film.end);
+  const std::string precision = film.proven ? "proven" : std::string(PrecisionName(look.Mode));
+  const std::string text = "mandel-film 1\nstart " + start + "\nend " + end + "\nframes " +
+                           std::to_string(film.frames) + "\nsize " + std::to_string(look.Area.Width) +
+                           ' ' + std::to_string(look.Area.Height) + "\nprecision " + precision +
+                           "\ncolours " +
                            ColoursText(look.Colours) + '\n' +
                            // Only where they differ from one sample in 8 bits, so that
                            // films made before them keep their frames.
@@ -59,13 +69,18 @@ std::vector<std::int32_t> FramesOfRun(const FilmOptions& film) {
 }
 
 PosterView FrameView(const FilmOptions& film, std::int32_t index, const std::string& fingerprint) {
-  const mandel::FilmView v = mandel::FrameView(film.start, film.end, film.frames, index);
   PosterView view;
-  view.request = film.look;
-  view.request.CenterX = v.CenterX;
-  view.request.CenterY = v.CenterY;
-  view.request.PixelSize = v.PixelSize;
-  view.request.MaxIter = v.Depth;
+  if (film.proven) {
+    view = ProvenPoster(ProvenFrameNumbers(film.proven->start, film.proven->end, film.frames, index),
+                        film.look.Area.Width, film.look.Area.Height, film.look.Colours);
+  } else {
+    const mandel::FilmView v = mandel::FrameView(film.start, film.end, film.frames, index);
+    view.request = film.look;
+    view.request.CenterX = v.CenterX;
+    view.request.CenterY = v.CenterY;
+    view.request.PixelSize = v.PixelSize;
+    view.request.MaxIter = v.Depth;
+  }
   view.film = fingerprint;
   view.supersample = film.supersample;
   view.bitDepth = film.bitDepth;
@@ -79,8 +94,9 @@ std::optional<KeptFrame> FindKeptFrame(const std::string& path, const PosterView
     const PosterView view = CheckWholePng(path);
     PosterView expected = want;
     expected.fault = view.fault;
+    expected.unproven = view.unproven;
     if (!(view == expected)) return std::nullopt;
-    return KeptFrame{view.fault};
+    return KeptFrame{view.fault, view.unproven};
   } catch (const PictureFileError&) {
     return std::nullopt;
   }

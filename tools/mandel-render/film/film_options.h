@@ -9,11 +9,19 @@
 
 #include "film_path.h"
 #include "fractal.h"
+#include "view_chunk.h"
+
+// The exact start and end views of a proven film (proven_film_path.h).
+struct ProvenFilmEnds {
+  ProvenNumbers start, end;
+};
 
 struct FilmOptions {
+  // The start and end views of a shallow film; of a proven one, `proven` holds them.
   mandel::FilmView start{}, end{};
+  std::optional<ProvenFilmEnds> proven;
   // What every frame shares: the drawing area, colours and precision (the view's own
-  // fields are each frame's).
+  // fields are each frame's; a proven film's precision is `proven`).
   mandel::RenderRequest look{};
   // Each frame's pixels: samples a side averaged into each, bits a channel (poster_shape.h).
   std::int32_t supersample = 1;
@@ -28,4 +36,5 @@ struct FilmOptions {
   bool list = false;   // print the frames' command lines, render nothing
   std::string video;   // encode the whole film into this file once its frames are there
   unsigned threads = 0;
+  bool timing = false;  // the passes' times (and a proven film's reference orbit's) on stderr
 };

@@ -111,17 +111,19 @@ FilmView FrameView(const FilmView& start, const FilmView& end, std::int32_t fram
   return {CentreAt(start.CenterX, end.CenterX, progress),
           CentreAt(start.CenterY, end.CenterY, progress),
           static_cast<double>(progress.PixelSize),
-          FilmDepth(start.Depth, end.Depth, frames, index)};
+          // Between the two 16-bit depths.
+          static_cast<std::uint16_t>(FilmDepth(start.Depth, end.Depth, frames, index))};
 }
 
-std::uint16_t FilmDepth(std::uint16_t start, std::uint16_t end, std::int32_t frames,
+std::uint32_t FilmDepth(std::uint32_t start, std::uint32_t end, std::int32_t frames,
                         std::int32_t index) {
   if (frames <= 1) return end;
   const std::int64_t steps = frames - 1;
   const std::int64_t change = static_cast<std::int64_t>(end) - start;
-  // |change| * index / steps rounded half up, in whole numbers: exact.
+  // |change| * index / steps rounded half up, in whole numbers: exact (2 * 2^32 * 10^5
+  // fits 64 bits).
   const std::int64_t size = (2 * std::llabs(change) * index + steps) / (2 * steps);
-  return static_cast<std::uint16_t>(change < 0 ? start - size : start + size);
+  return static_cast<std::uint32_t>(change < 0 ? start - size : start + size);
 }
 
 }  // namespace mandel

@@ -42,9 +42,10 @@ FilmView FrameView(const FilmView& start, const FilmView& end, std::int32_t fram
                    std::int32_t index);
 
 // The depth of frame `index`: start + (end - start) * index / (frames - 1), rounded to the
-// nearest whole number, a half away from the start's depth. With the constant zoom factor,
-// the depth grows (or falls) by the same amount for every doubling of the zoom.
-std::uint16_t FilmDepth(std::uint16_t start, std::uint16_t end, std::int32_t frames,
+// nearest whole number, a half away from the start's depth, exactly (for any depths of 32
+// bits: a proven film's go up to 100,000,000). With the constant zoom factor, the depth
+// grows (or falls) by the same amount for every doubling of the zoom.
+std::uint32_t FilmDepth(std::uint32_t start, std::uint32_t end, std::int32_t frames,
                         std::int32_t index);
 
 }  // namespace mandel

@@ -23,6 +23,7 @@ mandel::deep::ProvenSettings ProvenSettingsOf(const ProvenMethod& method, unsign
   mandel::deep::ProvenSettings settings;
   settings.threads = threads;
   settings.reference = method.reference;
+  settings.orbit = method.orbit;
   if (progress) {
     settings.referenceProgress = [progress](std::uint64_t done, std::uint64_t total) {
       progress->Reference(done, total);

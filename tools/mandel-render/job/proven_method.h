@@ -3,6 +3,8 @@
 // poster or a part, with the progress line's report of the reference orbit.
 #pragma once
 
+#include <memory>
+
 #include "progress_line.h"
 #include "proven_pass.h"
 
@@ -10,6 +12,9 @@
 // built-in check, the same picture where every pixel is proven.
 struct ProvenMethod {
   bool reference = false;
+  // A film's reference orbit, shared by its frames (ProvenSettings::orbit); else the pass
+  // computes one for its view.
+  std::shared_ptr<const mandel::deep::ReferenceOrbit> orbit;
 };
 
 // The settings of a proven pass by `method` on `threads` (0: one per CPU the process may

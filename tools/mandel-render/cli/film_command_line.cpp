@@ -182,8 +182,10 @@ void ProvenEnds(const GivenView& given, const std::optional<PosterView>& end, co
 }
 
 // What a proven film's frames cannot hold: a sample pixel size below 10^-10000 at either
-// end, a view too long for a poster's chunk (the frame before the last has the longest
-// numbers of a zoom in: P bits below the deepest pixel size's).
+// end, a view too long for a poster's chunk. The middle frame nearest the deeper end has
+// the longest numbers (P bits below a pixel size near the deepest): the frame before the
+// last of a zoom in, frame 1 of a zoom out; a film into a view near 10^-10000 with a
+// coordinate near 0 (10^-5000) passes the chunk's limit.
 void CheckProvenFilm(const FilmOptions& options) {
   for (const ProvenNumbers* end : {&options.proven->start, &options.proven->end}) {
     if (!WithinProvenDepth(end->pixelSize / mandel::deep::Rational(options.supersample))) {
@@ -193,7 +195,8 @@ void CheckProvenFilm(const FilmOptions& options) {
     }
   }
   const std::string fingerprint = FilmFingerprint(options);
-  for (const std::int32_t i : {std::int32_t{0}, std::max(options.frames - 2, 0), options.frames - 1}) {
+  const std::int32_t last = options.frames - 1;
+  for (const std::int32_t i : {std::int32_t{0}, std::min(1, last), std::max(last - 1, 0), last}) {
     try {
       FormatViewChunk(FrameView(options, i, fingerprint));
     } catch (const ViewChunkError& error) {

@@ -36,6 +36,8 @@ struct FilmCase {
   const char* name;
   ProvenNumbers start, end;
   std::int32_t frames;
+  // Whether the pixel sizes differ from frame to frame by far more than their rounding.
+  bool strict = true;
 };
 
 const std::vector<FilmCase>& Films() {
@@ -46,6 +48,11 @@ const std::vector<FilmCase>& Films() {
       {"straight in at one centre", View("-1.25", "0.1", "1e-3", 100), View("-1.25", "0.1", "1e-30", 900), 5},
       {"a pan", View("-1.5", "0.25", "1e-30", 100), View("-1.5000000000000000000000000000003", "0.25", "1e-30", 50), 9},
       {"to the deepest pixel size and depth", View("0", "0", "0.01", 0), View("-1.75", "1e-5000", "1e-10000", 100000000), 3},
+      // A zoom of about 2^-200 in all, below the rounding of P = 164 bits: every frame's
+      // pixel size is one of the ends'.
+      {"pixel sizes a rounding apart", View("-0.5", "0.5", "1e-30", 10),
+       {ReadExactReal("-0.5000000000000000000000000000001"), ReadExactReal("0.5"),
+        ReadExactReal("1e-30") + mandel::deep::PowerOfTwo(-300), 10}, 50, false},
       {"two frames", kWindow23, kNeck, 2},
       {"one frame", kWindow23, kNeck, 1},
   };
@@ -129,6 +136,9 @@ TEST(ProvenFilmPath, EndsExactAndNothingStepsBack) {
       SCOPED_TRACE("frame " + std::to_string(i));
       if (film.start.pixelSize == film.end.pixelSize) {
         EXPECT_EQ(b.pixelSize, film.end.pixelSize);
+      } else if (!film.strict) {
+        EXPECT_TRUE(Between(film.start.pixelSize, a.pixelSize, b.pixelSize) &&
+                    Between(a.pixelSize, b.pixelSize, film.end.pixelSize));
       } else {
         // Strictly: each frame zooms by about the same factor, far above the rounding.
         EXPECT_TRUE(Abs(film.start.pixelSize) < Abs(film.end.pixelSize) ? Abs(a.pixelSize) < Abs(b.pixelSize)
@@ -142,8 +152,9 @@ TEST(ProvenFilmPath, EndsExactAndNothingStepsBack) {
   }
 }
 
-// Every number of a frame between the ends is MPFR's, a dyadic rational of at most P bits;
-// a number the same at both ends is that number, unrounded.
+// Every number of a frame between the ends is MPFR's, a dyadic rational of at most P bits,
+// or where the rounding would pass an end, that end's; a number the same at both ends is
+// that number, unrounded.
 TEST(ProvenFilmPath, NumbersOfAtMostTheRulesBits) {
   for (const FilmCase& film : Films()) {
     SCOPED_TRACE(film.name);
@@ -158,7 +169,7 @@ TEST(ProvenFilmPath, NumbersOfAtMostTheRulesBits) {
         if (film.start.*number == film.end.*number) {
           EXPECT_EQ(x, film.start.*number);
         } else {
-          EXPECT_TRUE(DyadicOfBits(x, bits)) << Text(x);
+          EXPECT_TRUE(DyadicOfBits(x, bits) || x == film.start.*number || x == film.end.*number) << Text(x);
         }
       }
     }

@@ -76,10 +76,11 @@ Rational PixelSizeOf(const ProvenNumbers& start, const ProvenNumbers& end, std::
   SetRational(from, start.pixelSize);
   mpfr_mul(size.get(), from.get(), power.get(), MPFR_RNDN);
   Rational p = RationalOf(size);
-  const Rational& low = Abs(start.pixelSize) < Abs(end.pixelSize) ? start.pixelSize : end.pixelSize;
-  const Rational& high = Abs(start.pixelSize) < Abs(end.pixelSize) ? end.pixelSize : start.pixelSize;
-  if (Abs(p) < Abs(low)) return low;
-  if (Abs(high) < Abs(p)) return high;
+  const bool zoomIn = Abs(end.pixelSize) < Abs(start.pixelSize);
+  const Rational& smaller = zoomIn ? end.pixelSize : start.pixelSize;
+  const Rational& larger = zoomIn ? start.pixelSize : end.pixelSize;
+  if (Abs(p) < Abs(smaller)) return smaller;
+  if (Abs(larger) < Abs(p)) return larger;
   return p;
 }
 

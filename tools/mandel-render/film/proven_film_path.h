@@ -16,7 +16,9 @@
 // exactly from that p_i and rounded once to P bits. Every rounding is to nearest, ties to
 // even. A number the same at both ends (a zoom straight into the start's centre, a pan's
 // pixel size) is that number in every frame, unrounded; with p0 = p1 the centre moves at
-// a constant speed, c_i = c1 + (c0 - c1) * (N - 1 - i) / (N - 1), rounded once.
+// a constant speed, c_i = c1 + (c0 - c1) * (N - 1 - i) / (N - 1), rounded once. A rounding
+// that would carry a number past an end's value (where the zoom from frame to frame is
+// within a few units of 2^-P of 1) gives that end's.
 //
 // Each frame's numbers are then dyadic rationals of at most P bits (but for numbers kept
 // from the ends), MPFR's results, which are the same on every machine and in every

@@ -63,8 +63,7 @@ as_posters() {
 }
 
 # A neck near -0.75 at 1e-40, off the real axis, into which the film zooms from the
-# window's start view. 24 x 24 pixels: a drawing area of 23, so that no row is real (the
-# window's start view has an unprovable pixel on the axis at 25 x 25).
+# window's start view; pictures of 24 x 24 pixels (a drawing area of 23 x 23).
 end=(--center-x -0.74999997785902822123967120887191550965699804736419
      --center-y -0.00030697930866797843751852834498171681515535073728 --pixel-size 1e-40 --depth 3000)
 base=(--precision proven "${end[@]}" --width 23 --height 23)

@@ -47,7 +47,8 @@ const std::vector<FilmCase>& Films() {
       {"turned by half a turn", View("-0.5", "0.5", "-0.02", 200), View("-0.75", "0.125", "-3e-25", 300), 6},
       {"straight in at one centre", View("-1.25", "0.1", "1e-3", 100), View("-1.25", "0.1", "1e-30", 900), 5},
       {"a pan", View("-1.5", "0.25", "1e-30", 100), View("-1.5000000000000000000000000000003", "0.25", "1e-30", 50), 9},
-      {"to the deepest pixel size and depth", View("0", "0", "0.01", 0), View("-1.75", "1e-5000", "1e-10000", 100000000), 3},
+      {"to the deepest pixel size and depth", View("0", "0", "0.01", 0),
+       View("-1.75", "1e-5000", "1e-10000", 100000000), 3},
       // A zoom of about 2^-200 in all, below the rounding of P = 164 bits: every frame's
       // pixel size is one of the ends'.
       {"pixel sizes a rounding apart", View("-0.5", "0.5", "1e-30", 10),

@@ -264,7 +264,8 @@ mandel::RenderRequest Combine(const GivenView& given, const std::optional<Poster
 
 void AddViewOptions(CLI::App& app, GivenView& given) {
   // The texts are kept, to be read once the precision is known.
-  const std::string exact = ";\nin --precision proven read exactly, of any number of digits (up to 20000\ncharacters), or a hex float";
+  const std::string exact =
+      ";\nin --precision proven read exactly, of any number of digits (up to 20000\ncharacters), or a hex float";
   AddOption(app, "--center-x", "X", "the real part of the view's centre" + exact,
             [&given](const std::string& v) { given.centerXText = v; });
   AddOption(app, "--center-y", "Y", "the imaginary part of the view's centre (it grows downward)" + exact,

@@ -3,7 +3,8 @@
 // the reference orbit's time, precision and memory; the fast path's nanoseconds a round on
 // one core with its bound and without it (the same loop, every test made against the
 // computed orbit alone), the two taking turns, the best of each kept; the share of pixels
-// the fast path decides, and what balls make of the rest.
+// the fast path decides, and what balls make of the rest. Real points from -2 to 1/4, which
+// the pass decides exactly without either, are left out.
 //
 //   mandel-proven-rounds [--depth N] [--repeat N] [--balls] bench/views/*.view
 #include <chrono>
@@ -18,6 +19,7 @@
 #include "exact_text.h"
 #include "perturbation.h"
 #include "proven_pass.h"
+#include "real_segment.h"
 
 namespace {
 
@@ -79,10 +81,15 @@ int main(int argc, char** argv) {
     const double refMiB = (orbit->Size() * sizeof(ReferencePoint) + orbit->Size()) / 1048576.0;
 
     std::vector<PixelOffset> offsets;
+    std::vector<std::pair<std::int32_t, std::int32_t>> places;  // column, row
     for (std::int32_t r = 0; r <= view.height; ++r) {
-      const RoundedReal dy = NearestFloatExp(SampleY(view, r) - orbit->Im());
+      const Rational y = SampleY(view, r);
+      const RoundedReal dy = NearestFloatExp(y - orbit->Im());
       for (std::int32_t c = 0; c <= view.width; ++c) {
-        offsets.push_back(OffsetOf(NearestFloatExp(SampleX(view, c) - orbit->Re()), dy));
+        const Rational x = SampleX(view, c);
+        if (OnTheRealSegment(x, y)) continue;
+        offsets.push_back(OffsetOf(NearestFloatExp(x - orbit->Re()), dy));
+        places.emplace_back(c, r);
       }
     }
     std::vector<FastCount> bounded(offsets.size()), bare(offsets.size());
@@ -110,8 +117,7 @@ int main(int argc, char** argv) {
       const Clock::time_point t = Clock::now();
       for (std::size_t i = 0; i < bounded.size(); ++i) {
         if (bounded[i].decided) continue;
-        const std::int32_t r = static_cast<std::int32_t>(i / (view.width + 1));
-        const std::int32_t c = static_cast<std::int32_t>(i % (view.width + 1));
+        const auto [c, r] = places[i];
         const BallCount b = CountInBalls(SampleX(view, c), SampleY(view, r), view.depth,
                                          BallBasePrecision(view.pixelSize, view.depth));
         proven += b.proven ? 1 : 0;

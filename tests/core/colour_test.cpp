@@ -50,6 +50,29 @@ TEST(CountToColor, ChannelWrapsAndTruncates) {
   }
 }
 
+TEST(CountToColor32, CountsAboveSixteenBitsTakeTheSameRule) {
+  // The low 32 bits of n * step, divided truncating, plus the offset, mod 256.
+  struct Case { std::uint32_t n, maxIter; std::int32_t step, interval, offset; std::uint32_t want; };
+  constexpr Case kCases[] = {
+      {65536, 100000000, 1, 1, 0, 0},           // 65536 mod 256
+      {100000000, 100000000, 1, 1, 0, White},   // the depth
+      {99999999, 100000000, 1, 1, 0, 255},      // 99999999 mod 256
+      {99999999, 100000000, -255, 128, 10, 205},  // -25499999745: its low 32 bits 269804031
+      {4294967295u, 0, 3, 1, 0, 253},            // (2^32 - 1) * 3 = 2^33 + 2^32 - 3: -3
+      {70000, 100000000, kMaxInt, 7, 255, 239},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(CountToColor32(c.n, c.maxIter, RedOnly(c.step, c.interval, c.offset)), c.want)
+        << c.n << " * " << c.step << " / " << c.interval << " + " << c.offset;
+  }
+  // Below 2^16 it is the 16-bit rule, channel for channel.
+  for (std::uint32_t n = 0; n <= 65535; n += 257) {
+    EXPECT_EQ(CountToColor32(n, 4096, kDefaultColours),
+              CountToColor(static_cast<std::uint16_t>(n), 4096, kDefaultColours)) << n;
+  }
+  EXPECT_THROW(CountToColor32(70000, 100000000, RedOnly(4, 0, 0)), ArithmeticFault);
+}
+
 TEST(CountToColor, IntegerFaults) {
   struct Case { std::uint16_t n; ColourParams colours; FaultKind want; };
   const Case kCases[] = {

@@ -16,9 +16,11 @@
 //
 // Offsets are rebased onto the orbit's start (w <- z, j <- 0, Z_0 = 0) where |z| < |w|, and
 // where the reference ends, so that the offset never swamps the orbit and no glitch forms.
-// Offsets far below the smallest doubles are kept scaled by 2^s (s >= 0), their square then
-// left out with its bound added (it is below 2^-700 of the offset): the range reaches
-// pixel sizes of 10^-10000 and orbits that pass within 10^-5000 of 0.
+// Offsets below 2^-500 are kept scaled by 2^s (s >= 0), their square then left out with its
+// bound added (it is below 2^-400 of the offset); where the reference passes within 2^-100
+// of 0 the round is formed with exponents apart, and within 2^-40 of |Z| = 2 the test is
+// made against the reference's own margin 4 - |Z|^2: the range reaches pixel sizes of
+// 10^-10000 and orbits that pass within 10^-5000 of 0 or of 2.
 #pragma once
 
 #include <cstddef>

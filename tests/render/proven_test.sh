@@ -163,9 +163,11 @@ expect 0 "finished 100000" -- --from "$dir/deep.png" -o "$dir/deep-from.png"
 cmp -s "$dir/deep.png" "$dir/deep-from.png" || fail "--from of a deep poster renders another file"
 expect 1 "" -- --from "$dir/deep.png" --precision double -o "$dir/refused.png"
 said "--from: the poster's depth '100000' is above 65535, the greatest depth of single, real48, double and extended: deeper is for --precision proven only"
-# Its reference orbit on the progress line of a terminal (once it takes a quarter second),
-# then the status.
-terminal=$(script -qec "$(printf '%q ' "$render" "${deep[@]}" --depth 300000)" /dev/null </dev/null)
+# Its reference orbit on the progress line of a terminal (once it takes a quarter second:
+# at 1e-1000 and a depth of 300000 it takes more than a second on any machine), then the
+# status.
+long=(--precision proven --center-x -0.1 --center-y 0.1 --pixel-size 1e-1000 --width 0 --height 0)
+terminal=$(script -qec "$(printf '%q ' "$render" "${long[@]}" --depth 300000)" /dev/null </dev/null)
 grep -Eq "mandel-render: reference orbit, [0-9]+ of [0-9]+ rounds, [0-9:]+ elapsed" <<<"$terminal" ||
   fail "no reference orbit on the terminal: $(head -c 200 <<<"$terminal")"
 grep -q "finished 300000" <<<"$terminal" || fail "no status on the terminal"

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "bound.h"
+#include "linear_steps.h"
 
 namespace mandel::deep {
 namespace {
@@ -55,9 +56,10 @@ constexpr Bound kTwoAndSlack = Bound::Above(2 + 0x1p-48);
 template <bool kProbed, bool kBounded>
 class Pixel {
  public:
-  Pixel(const ReferenceOrbit& orbit, std::uint32_t depth, const KernelProbe* probe)
+  Pixel(const ReferenceOrbit& orbit, std::uint32_t depth, const KernelProbe* probe,
+        const LinearSteps* steps)
       : orbit_(orbit), points_(orbit.Points()), last_(orbit.Size() - 1),
-        lastRound_(depth - 2), probe_(probe),
+        lastRound_(depth - 2), stepLimit_(lastRound_), probe_(probe), steps_(steps),
         // high < 2 needs mag (1 + 2^-50) + (R_j + e + u z1) K + kCushion < 2 with z1 < 3,
         // mag < 2: R_j <= the orbit's largest error, and 2^-47 covers the rest.
         nearSafe_(2 - (orbit.MaxError() * (1 + 0x1p-44) + kCushion + 0x1p-47)) {}
@@ -67,11 +69,14 @@ class Pixel {
   // (a new scale, a tiny reference point) stay out of line.
   [[gnu::always_inline]] Step Round() {
     if constexpr (kProbed) Observe();
+    // Steps start at reference points 1 + i 2^3 (j = 0 wraps to no step).
+    if (steps_ != nullptr && ((j_ - 1) & kStepAlign) == 0 && TakeStep()) return Step::Go;
     return far_ ? FarRound() : NearRound();
   }
   FastCount Result(Step step) const {
     FastCount result;
-    result.rounds = k_;
+    result.skipped = skipped_;
+    result.rounds = k_ - skipped_;
     if (step == Step::Undecided) return result;
     result.decided = true;
     result.count = step == Step::Escaped ? k_ + 1 : lastRound_ + 2;
@@ -79,6 +84,11 @@ class Pixel {
   }
 
  private:
+  static constexpr std::uint32_t kStepAlign = (1u << LinearSteps::kFirstLevel) - 1;
+  // The longest step valid for the offset, taken; false where none is.
+  [[gnu::noinline]] bool TakeStep();
+  // After a step in far mode: the scale chosen again for the offset's new size.
+  void Rescaled();
   [[gnu::always_inline]] Step NearRound();
   [[gnu::always_inline]] Step FarRound();
   [[gnu::noinline]] void Rescale(std::int64_t s);  // the same offset, scaled by 2^s
@@ -96,6 +106,7 @@ class Pixel {
   // Where Z_j lies within 2^-40 of |Z| = 2: the test against the reference's margin.
   [[gnu::noinline]] Step MarginTest(const ReferencePoint* z) const;
   double L1() const { return std::fabs(wr_) + std::fabs(wi_); }
+  static Bound L1Of(double re, double im) { return Bound::Magnitude(re) + Bound::Magnitude(im); }
   // A term of the bound, or 0 where a probe leaves it out.
   Bound Term(unsigned term, Bound value) const {
     if constexpr (kProbed) {
@@ -111,8 +122,11 @@ class Pixel {
   const ReferencePoint* points_;
   const std::uint32_t last_;  // the reference's last point
   const std::uint32_t lastRound_;  // the last round whose test can change the count
+  std::uint32_t stepLimit_;  // steps end at this round at the latest
   const KernelProbe* probe_;
+  const LinearSteps* steps_;  // null: every round iterated
   const PixelOffset* dc_ = nullptr;
+  std::uint64_t skipped_ = 0;  // rounds passed by steps
 
   std::uint32_t k_ = 0;  // the pixel's round: z_k
   std::uint32_t j_ = 1;  // its reference point: z_k = Z_j + offset
@@ -234,6 +248,71 @@ template <bool kProbed, bool kBounded>
 void Pixel<kProbed, kBounded>::ToFar() {
   far_ = true;
   Rescale(-std::ilogb(L1()));  // |w|_1 from 1 to 2
+}
+
+template <bool kProbed, bool kBounded>
+bool Pixel<kProbed, kBounded>::TakeStep() {
+  const std::uint32_t m = j_ - 1;
+  // |offset| * 2^s and |dc| * 2^s at most: the steps' x and y, scaled.
+  const Bound w1 = Bound::Magnitude(wr_) + Bound::Magnitude(wi_);
+  const Bound d1 = Bound::Magnitude(dr_) + Bound::Magnitude(di_);
+  const Bound x = (w1 + e_).Widened();
+  // The steps' radii hold for |dc| up to the table's; a pixel beyond it (none, where the
+  // table was formed for the view) takes none.
+  const Bound y = (d1 + g_).Widened();
+  if (!(y.Value() <= std::ldexp(steps_->DcRadius(), static_cast<int>(s_)))) return false;
+  const LinearStep* step = nullptr;
+  int length = 0;
+  for (int t = LinearSteps::kFirstLevel; t < steps_->Levels(); ++t) {
+    if ((m & ((1u << t) - 1)) != 0) break;  // not aligned to 2^t
+    const std::uint32_t i = m >> t;
+    if (i >= steps_->Count(t)) break;
+    if (static_cast<std::uint64_t>(k_) + (1u << t) > stepLimit_) break;
+    const LinearStep& candidate = steps_->At(t, i);
+    // ldexp is exact, or infinite where the scaled radius leaves the doubles (then every
+    // scaled offset, below 2^300, lies within it).
+    if (!(x.Value() <= std::ldexp(candidate.radius, static_cast<int>(s_)))) break;
+    step = &candidate;
+    length = 1 << t;
+  }
+  if (step == nullptr) return false;
+  const double nr = (step->ar * wr_ - step->ai * wi_) + (step->br * dr_ - step->bi * di_);
+  const double ni = (step->ar * wi_ + step->ai * wr_) + (step->br * di_ + step->bi * dr_);
+  if constexpr (kBounded) {
+    // The exact offset after the step is A d + B dc + E with |E| <= R(x, y): unscaled x and
+    // y, so scaled the quadratic terms carry 2^-s (down_ at or above it). w' is off by the
+    // roundings of A w + B d (gamma_4 of its terms' magnitudes), A's share of w's error,
+    // B's of d's, and the remainder.
+    const Bound down = Bound::Above(down_);
+    const Bound fresh =
+        kGamma4 * (L1Of(step->ar, step->ai) * w1 + L1Of(step->br, step->bi) * d1) +
+        Bound::Above(step->absA) * e_ + Bound::Above(step->absB) * g_ +
+        Bound::Above(step->lx) * x + Bound::Above(step->ly) * y +
+        (Bound::Above(step->xx) * down * x) * x + (Bound::Above(step->xy) * down * x) * y +
+        (Bound::Above(step->yy) * down * y) * y;
+    e_ = fresh.Widened();
+  }
+  wr_ = nr;
+  wi_ = ni;
+  j_ += static_cast<std::uint32_t>(length);
+  k_ += static_cast<std::uint32_t>(length);
+  skipped_ += static_cast<std::uint64_t>(length);
+  if (far_) Rescaled();
+  return true;
+}
+
+template <bool kProbed, bool kBounded>
+void Pixel<kProbed, kBounded>::Rescaled() {
+  const double size = L1();
+  if (size == 0 || (size <= limit_ && size >= kWindowLow)) return;
+  // The offset unscaled is about 2^(ilogb(size) - s): above 2^-450 near mode takes it, else
+  // the scale is set so that |w|_1 lies from 1 to 2.
+  const std::int64_t lead = std::ilogb(size);
+  if (lead - s_ > -450) {
+    ToNear();
+  } else {
+    Rescale(s_ - lead);
+  }
 }
 
 template <bool kProbed, bool kBounded>
@@ -452,6 +531,7 @@ template <bool kProbed, bool kBounded>
 void Pixel<kProbed, kBounded>::Start(const PixelOffset& dc) {
   dc_ = &dc;
   k_ = 0;
+  skipped_ = 0;
   j_ = 1;  // z_0 = c = Z_1 + dc
   s_ = 0;
   e_ = Bound();
@@ -466,8 +546,8 @@ void Pixel<kProbed, kBounded>::Start(const PixelOffset& dc) {
 }
 
 template <bool kProbed, bool kBounded>
-void CountTwoAtATime(const ReferenceOrbit& orbit, const PixelOffset* dcs, std::size_t count,
-                     std::uint32_t depth, FastCount* counts) {
+void CountTwoAtATime(const ReferenceOrbit& orbit, const LinearSteps* steps, const PixelOffset* dcs,
+                     std::size_t count, std::uint32_t depth, FastCount* counts) {
   if (depth <= 1 || orbit.Size() < 2) {
     for (std::size_t i = 0; i < count; ++i) {
       counts[i] = depth <= 1 ? FastCount{true, 1, 0} : FastCount{};  // no Z_1: nothing to follow
@@ -476,7 +556,7 @@ void CountTwoAtATime(const ReferenceOrbit& orbit, const PixelOffset* dcs, std::s
   }
   // Two lanes, each an orbit and the index of its pixel; a lane that ends takes the next
   // pixel, until none is left; the last orbit then runs alone.
-  Pixel<kProbed, kBounded> lanes[2] = {{orbit, depth, nullptr}, {orbit, depth, nullptr}};
+  Pixel<kProbed, kBounded> lanes[2] = {{orbit, depth, nullptr, steps}, {orbit, depth, nullptr, steps}};
   std::size_t pixel[2] = {0, 0};
   bool busy[2] = {false, false};
   std::size_t next = 0;
@@ -521,27 +601,28 @@ PixelOffset OffsetOf(const RoundedReal& re, const RoundedReal& im) {
   return {re.value, im.value, error};
 }
 
-FastCount PerturbedCount(const ReferenceOrbit& orbit, const PixelOffset& dc, std::uint32_t depth) {
+FastCount PerturbedCount(const ReferenceOrbit& orbit, const PixelOffset& dc, std::uint32_t depth,
+                         const LinearSteps* steps) {
   FastCount count;
-  CountTwoAtATime<false, true>(orbit, &dc, 1, depth, &count);
+  CountTwoAtATime<false, true>(orbit, steps, &dc, 1, depth, &count);
   return count;
 }
 
 void PerturbedCounts(const ReferenceOrbit& orbit, const PixelOffset* dcs, std::size_t count,
-                     std::uint32_t depth, FastCount* counts) {
-  CountTwoAtATime<false, true>(orbit, dcs, count, depth, counts);
+                     std::uint32_t depth, FastCount* counts, const LinearSteps* steps) {
+  CountTwoAtATime<false, true>(orbit, steps, dcs, count, depth, counts);
 }
 
 void UnboundedCounts(const ReferenceOrbit& orbit, const PixelOffset* dcs, std::size_t count,
                      std::uint32_t depth, FastCount* counts) {
-  CountTwoAtATime<false, false>(orbit, dcs, count, depth, counts);
+  CountTwoAtATime<false, false>(orbit, nullptr, dcs, count, depth, counts);
 }
 
 FastCount PerturbedCount(const ReferenceOrbit& orbit, const PixelOffset& dc, std::uint32_t depth,
                          const KernelProbe& probe) {
   if (depth <= 1) return {true, 1, 0};
   if (orbit.Size() < 2) return {};
-  Pixel<true, true> pixel(orbit, depth, &probe);
+  Pixel<true, true> pixel(orbit, depth, &probe, nullptr);
   pixel.Start(dc);
   for (;;) {
     const Step step = pixel.Round();

@@ -28,6 +28,7 @@
 #include <functional>
 
 #include "float_exp.h"
+#include "linear_steps.h"
 #include "proven_view.h"
 #include "reference_orbit.h"
 
@@ -46,16 +47,22 @@ PixelOffset OffsetOf(const RoundedReal& re, const RoundedReal& im);
 struct FastCount {
   bool decided = false;    // false: a round could not be decided; nothing is proven
   std::uint32_t count = 0; // where decided: min(k* + 1, depth)
-  std::uint64_t rounds = 0; // rounds iterated
+  std::uint64_t rounds = 0;   // rounds iterated
+  std::uint64_t skipped = 0;  // rounds passed by linear steps
+  std::uint64_t cut = 0;      // rounds not run, the pixel's interior proven
+  std::uint64_t trialRounds = 0;  // rounds of the attempts to prove it, not in `rounds`
 };
 
 // The count of the pixel at offset `dc` from the reference point of `orbit` (computed to
 // at least depth - 1 rounds, or ended earlier), for `depth` (a depth of 0 acting as 1).
-FastCount PerturbedCount(const ReferenceOrbit& orbit, const PixelOffset& dc, std::uint32_t depth);
+// With `steps` (formed from `orbit` for a dc radius that holds `dc`), rounds are skipped
+// where a step is valid; the count is the same.
+FastCount PerturbedCount(const ReferenceOrbit& orbit, const PixelOffset& dc, std::uint32_t depth,
+                         const LinearSteps* steps = nullptr);
 // The same for the pixels of a row, counts[i] for dcs[i]: two orbits at a time, whose
 // rounds are independent, so that the processor overlaps them.
 void PerturbedCounts(const ReferenceOrbit& orbit, const PixelOffset* dcs, std::size_t count,
-                     std::uint32_t depth, FastCount* counts);
+                     std::uint32_t depth, FastCount* counts, const LinearSteps* steps = nullptr);
 // The same loop without its bound: every test made against the computed orbit alone, so
 // that nothing is proven. For the benchmark of what the bound costs, never for a picture.
 void UnboundedCounts(const ReferenceOrbit& orbit, const PixelOffset* dcs, std::size_t count,

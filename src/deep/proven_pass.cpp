@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "ball_count.h"
+#include "linear_steps.h"
 #include "fault.h"
 #include "ordered_rows.h"
 #include "perturbation.h"
@@ -25,6 +26,7 @@ struct ComputedRow {
   std::vector<std::size_t> columns;
   std::vector<FastCount> found, fast;
   std::uint64_t fastPixels = 0, ballPixels = 0, fastRounds = 0, ballRounds = 0;
+  std::uint64_t skippedRounds = 0, cutRounds = 0, trialRounds = 0, countsSum = 0;
 };
 
 // What every row of the pass reads.
@@ -33,6 +35,7 @@ struct PassData {
   const ReferenceOrbit& orbit;
   bool reference;
   std::uint32_t unprovenAbove;  // the test hook of ProvenSettings
+  const LinearSteps* steps;  // null: no skipping
   std::int64_t ballPrecision;
   std::vector<RoundedReal> columnOffsets;  // SampleX(c) - C
 };
@@ -44,6 +47,7 @@ void ComputeRow(const PassData& pass, std::int32_t row, ComputedRow& out,
   out.counts.assign(static_cast<std::size_t>(view.width) + 1, 0);
   out.unproven.clear();
   out.fastPixels = out.ballPixels = out.fastRounds = out.ballRounds = 0;
+  out.skippedRounds = out.cutRounds = out.trialRounds = out.countsSum = 0;
   const Rational y = SampleY(view, row);
   const auto columns = static_cast<std::size_t>(view.width) + 1;
   out.fast.assign(columns, FastCount{});
@@ -69,7 +73,7 @@ void ComputeRow(const PassData& pass, std::int32_t row, ComputedRow& out,
     for (std::size_t i = 0; i < out.offsets.size(); i += kPiece) {
       if (cancelled) return;
       PerturbedCounts(pass.orbit, &out.offsets[i], std::min(kPiece, out.offsets.size() - i), view.depth,
-                      &out.found[i]);
+                      &out.found[i], pass.steps);
     }
     for (std::size_t i = 0; i < out.columns.size(); ++i) out.fast[out.columns[i]] = out.found[i];
   }
@@ -85,6 +89,12 @@ void ComputeRow(const PassData& pass, std::int32_t row, ComputedRow& out,
       const FastCount& fast = out.fast[static_cast<std::size_t>(c)];
       ++out.fastPixels;
       out.fastRounds += fast.rounds;
+      out.trialRounds += fast.trialRounds;
+      if (fast.decided) {
+        out.skippedRounds += fast.skipped;
+        out.cutRounds += fast.cut;
+        out.countsSum += fast.count;
+      }
       proven = fast.decided;
       count = fast.count;
     }
@@ -169,6 +179,10 @@ class Committer {
     tally_.ballPixels += row.ballPixels;
     tally_.fastRounds += row.fastRounds;
     tally_.ballRounds += row.ballRounds;
+    tally_.skippedRounds += row.skippedRounds;
+    tally_.cutRounds += row.cutRounds;
+    tally_.trialRounds += row.trialRounds;
+    tally_.countsSum += row.countsSum;
     for (const std::int32_t c : row.unproven) {
       if (c >= columns) break;
       if (Counted(row.row)) Name({c, row.row});
@@ -191,6 +205,23 @@ class Committer {
 };
 
 std::uint32_t OrbitRounds(std::uint32_t depth) { return std::max<std::uint32_t>(depth, 2); }
+
+// At or above |dc| = |c - C| for every sample point of the view: the largest column offset
+// plus the largest row offset (those of rows 0 and H), each rounded part within 2^-52 of
+// its magnitude.
+FloatExp DcRadius(const ProvenView& view, const ReferenceOrbit& orbit, const std::vector<RoundedReal>& columns) {
+  FloatExp largest;
+  const auto larger = [](const FloatExp& a, const FloatExp& b) {
+    if (a.IsZero()) return b;
+    if (b.IsZero()) return a;
+    return (a.exponent > b.exponent || (a.exponent == b.exponent && a.mantissa >= b.mantissa)) ? a : b;
+  };
+  FloatExp dx, dy;
+  for (const RoundedReal& x : columns) dx = larger(dx, Abs(x.value));
+  for (const std::int32_t row : {0, view.height}) dy = larger(dy, Abs(NearestFloatExp(SampleY(view, row) - orbit.Im()).value));
+  largest = dx + dy;
+  return Widened(Widened(largest * Exactly(1 + 0x1p-48)));
+}
 
 }  // namespace
 
@@ -218,8 +249,9 @@ std::string DrawProven(const ProvenView& view, PixelSurface& surface, const Prov
   }
   // The brute-force pass needs no orbit; its rows still read one, of a single point.
   static const ReferenceOrbit kNone;
-  PassData pass{view, orbit ? *orbit : kNone, settings.reference, settings.unprovenAbove,
+  PassData pass{view, orbit ? *orbit : kNone, settings.reference, settings.unprovenAbove, nullptr,
                 BallBasePrecision(view.pixelSize, view.depth), {}};
+  std::optional<LinearSteps> steps;
   if (!settings.reference) {
     pass.columnOffsets.reserve(static_cast<std::size_t>(view.width) + 1);
     const Rational shift = view.centerX - orbit->Re();
@@ -227,6 +259,10 @@ std::string DrawProven(const ProvenView& view, PixelSurface& surface, const Prov
     for (std::int32_t c = 0; c <= view.width; ++c) {
       const Rational x = shift + (Rational(c) - Rational(view.width) * half) * view.pixelSize;
       pass.columnOffsets.push_back(NearestFloatExp(x));
+    }
+    if (settings.skipping) {
+      steps.emplace(*orbit, DcRadius(view, *orbit, pass.columnOffsets));
+      pass.steps = &*steps;
     }
   }
   unsigned threads = settings.threads == 0 ? DefaultWorkerCount() : settings.threads;

@@ -41,6 +41,11 @@ struct ProvenTally {
   std::vector<UnprovenPixel> named;          // the first kNamedUnproven, in the pass's order
   std::uint64_t fastPixels = 0, ballPixels = 0;  // computations (a mirror pair is one)
   std::uint64_t fastRounds = 0, ballRounds = 0;
+  // Of the pixels the fast path decided: rounds passed by linear steps, rounds cut by
+  // interior proofs, and their counts' sum (the rounds iterated are the rest of it).
+  // fastRounds counts the rounds it iterated of every pixel it took, trialRounds those
+  // of attempts to prove interiors.
+  std::uint64_t skippedRounds = 0, cutRounds = 0, trialRounds = 0, countsSum = 0;
   std::chrono::steady_clock::duration referenceTime{};
 };
 
@@ -58,6 +63,9 @@ struct ProvenSettings {
   // every pixel whose count is above this (0: none) is reported unproven, as though its
   // proof had failed; its count is still the proven one.
   std::uint32_t unprovenAbove = 0;
+  // Rounds skipped by linear steps and interiors proven early: the counts are the same
+  // without them (off for tests and benchmarks).
+  bool skipping = true;
 };
 
 // The orbit a pass of `view` uses: at its reference point, for its depth and pixel size.

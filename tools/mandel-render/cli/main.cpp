@@ -58,6 +58,12 @@ std::unique_ptr<ProgressLine> TerminalProgress() {
 void SayProvenTiming(const mandel::deep::ProvenTally& tally) {
   Say("reference " + Microseconds(tally.referenceTime) + " us");
   Say("rounds " + std::to_string(tally.fastRounds) + " fast, " + std::to_string(tally.ballRounds) + " in balls");
+  // What skipping saved: of the pixels the fast path decided, the rounds of their counts
+  // iterated, passed by linear steps and cut by interior proofs.
+  const std::uint64_t iterated = tally.countsSum - tally.skippedRounds - tally.cutRounds;
+  Say("fast path: " + std::to_string(iterated) + " iterated, " + std::to_string(tally.skippedRounds) +
+      " skipped, " + std::to_string(tally.cutRounds) + " cut (counts' sum " + std::to_string(tally.countsSum) +
+      "); " + std::to_string(tally.trialRounds) + " in interior proofs");
 }
 
 std::vector<PicturePixel> Pixels(const std::vector<mandel::deep::UnprovenPixel>& named) {

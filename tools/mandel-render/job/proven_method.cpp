@@ -30,5 +30,7 @@ mandel::deep::ProvenSettings ProvenSettingsOf(const ProvenMethod& method, unsign
     };
   }
   settings.unprovenAbove = UnprovenAboveForTests();
+  const char* noSkipping = std::getenv("MANDEL_TEST_NO_SKIPPING");
+  settings.skipping = !(noSkipping != nullptr && std::string_view(noSkipping) == "1");
   return settings;
 }

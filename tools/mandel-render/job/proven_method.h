@@ -22,6 +22,8 @@ struct ProvenMethod {
 // of ProvenSettings::unprovenAbove is read here, and nowhere else: the environment
 // variable MANDEL_TEST_UNPROVEN_ABOVE=N (a whole number; anything else is passed over)
 // reports every pixel whose count is above N unproven, so that the reports of unproven
-// pixels can be tested where no view with a pixel the pass cannot prove is known.
+// pixels can be tested where no view with a pixel the pass cannot prove is known. So is
+// that of ProvenSettings::skipping: MANDEL_TEST_NO_SKIPPING=1 iterates every round, so
+// that tests and benchmarks can hold the pictures and times with skipping against it.
 mandel::deep::ProvenSettings ProvenSettingsOf(const ProvenMethod& method, unsigned threads,
                                               ProgressLine* progress);

@@ -287,7 +287,7 @@ for pixels in "--bit-depth 16" "--supersample 2" "--bit-depth 16 --colours 67108
       cmp -s "$dir/axis.png" "$dir/axis-parts.png" || fail "$what: another poster"
       cmp -s "$dir/one.out" "$dir/merge.out" || fail "$what: merge said '$(cat "$dir/merge.out")'"
       # What the poster in one piece said but its times.
-      diff <(grep -Ev "^mandel-render: (pass|reference|rounds|write) " "$dir/one.err") "$dir/merge.err" >/dev/null ||
+      diff <(grep -Ev "^mandel-render: (pass|reference|rounds|write|fast path:) " "$dir/one.err") "$dir/merge.err" >/dev/null ||
         fail "$what: merge said '$(cat "$dir/merge.err")'"
       [ "$pixels" != "--bit-depth 16" ] || [ "$total" = "$(rounds "$dir/one.err")" ] ||
         fail "$what: the parts took $total rounds, the poster $(rounds "$dir/one.err")"

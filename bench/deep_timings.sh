@@ -3,7 +3,8 @@
 # What deep views cost in --precision proven, on an otherwise idle machine:
 #   1. each view of bench/views (or the views given) rendered by mandel-render on all cores
 #      and on 2 (taskset -c 0,1), the best of RUNS: the whole run, the reference orbit, the
-#      rounds of the fast path and of balls;
+#      rounds of the fast path and of balls; by default without the views whose name says
+#      1024 (1024 x 1024 posters, minutes a run on 2 cores: name them to time them);
 #   2. FractalNow (Debian's fractalnow, where it is installed), multiple precision at 160
 #      bits with every pixel computed, on its own benchmark view, on 1 thread, 2 and all,
 #      against mandel-render on the same cores;
@@ -19,7 +20,11 @@ shift $(( $# >= 2 ? 2 : 1 ))
 here=$(cd "$(dirname "$0")" && pwd)
 render=$build/mandel-render
 views=("$@")
-[ ${#views[@]} -gt 0 ] || views=("$here"/views/*.view)
+if [ ${#views[@]} -eq 0 ]; then
+  for view in "$here"/views/*.view; do
+    case $(basename "$view") in *1024*) ;; *) views+=("$view") ;; esac
+  done
+fi
 cores=$(nproc)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -4,9 +4,12 @@
 // one core with its bound and without it (the same loop, every test made against the
 // computed orbit alone), the two taking turns, the best of each kept; the share of pixels
 // the fast path decides, and what balls make of the rest. Real points from -2 to 1/4, which
-// the pass decides exactly without either, are left out.
+// the pass decides exactly without either, are left out. With --skipping, also the same
+// pixels with linear steps and interior proofs, on one core: the time, the rounds iterated
+// against the counts' sum, and of the pixels that reach the depth the share whose interior
+// was proven before a fifth of it (the round where its proof ended).
 //
-//   mandel-proven-rounds [--depth N] [--repeat N] [--balls] bench/views/*.view
+//   mandel-proven-rounds [--depth N] [--repeat N] [--balls] [--skipping] bench/views/*.view
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "ball_count.h"
+#include "linear_steps.h"
 #include "exact_text.h"
 #include "perturbation.h"
 #include "proven_pass.h"
@@ -57,7 +61,7 @@ ProvenView ReadView(const std::string& path, std::uint32_t depth) {
 int main(int argc, char** argv) {
   std::uint32_t depth = 0;
   int repeat = 3;
-  bool balls = false;
+  bool balls = false, skipping = false;
   std::vector<std::string> paths;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -67,6 +71,8 @@ int main(int argc, char** argv) {
       repeat = std::stoi(argv[++i]);
     } else if (a == "--balls") {
       balls = true;
+    } else if (a == "--skipping") {
+      skipping = true;
     } else {
       paths.push_back(a);
     }
@@ -112,6 +118,44 @@ int main(int argc, char** argv) {
                 refSeconds, static_cast<long long>(orbit->Precision()), refMiB,
                 static_cast<double>(rounds), nsBounded, nsBare, nsBounded / nsBare,
                 100.0 * static_cast<double>(decided) / static_cast<double>(bounded.size()));
+    if (skipping) {
+      // The dc radius as the pass forms it: the largest |dx| and |dy| (each within 2^-52).
+      FloatExp dx, dy;
+      const auto larger = [](const FloatExp& a, const FloatExp& b) {
+        if (a.IsZero()) return b;
+        if (b.IsZero()) return a;
+        return (a.exponent > b.exponent || (a.exponent == b.exponent && a.mantissa >= b.mantissa)) ? a : b;
+      };
+      for (const PixelOffset& o : offsets) dx = larger(dx, Abs(o.re)), dy = larger(dy, Abs(o.im));
+      const Clock::time_point t = Clock::now();
+      const LinearSteps steps(*orbit, Widened(Widened((dx + dy) * Exactly(1 + 0x1p-48))));
+      const double tableSeconds = Seconds(Clock::now() - t);
+      std::vector<FastCount> skipped(offsets.size());
+      const Clock::time_point u = Clock::now();
+      PerturbedCounts(*orbit, offsets.data(), offsets.size(), view.depth, skipped.data(), &steps);
+      const double skipSeconds = Seconds(Clock::now() - u);
+      std::uint64_t iterated = 0, sum = 0, trial = 0, atDepth = 0, early = 0, differ = 0;
+      for (std::size_t i = 0; i < skipped.size(); ++i) {
+        const FastCount& f = skipped[i];
+        trial += f.trialRounds;
+        if (f.decided != bounded[i].decided || (f.decided && f.count != bounded[i].count)) ++differ;
+        if (!f.decided) continue;
+        sum += f.count;
+        iterated += f.count - f.skipped - f.cut;
+        if (f.count == std::max<std::uint32_t>(view.depth, 1)) {
+          ++atDepth;
+          if (f.cut > 0 && f.count - f.cut <= view.depth / 5) ++early;
+        }
+      }
+      std::printf("%-22s skipping: table %.3f s, pass %.3f s (%.1fx), iterated %.3f%% of the counts' sum, "
+                  "%llu in interior proofs; at the depth %llu, proven before a fifth of it %.1f%%; "
+                  "%llu counts differ\n",
+                  "", tableSeconds, skipSeconds, bestBounded / skipSeconds,
+                  100.0 * static_cast<double>(iterated) / static_cast<double>(sum),
+                  static_cast<unsigned long long>(trial), static_cast<unsigned long long>(atDepth),
+                  atDepth ? 100.0 * static_cast<double>(early) / static_cast<double>(atDepth) : 0.0,
+                  static_cast<unsigned long long>(differ));
+    }
     if (balls && decided < bounded.size()) {
       std::uint64_t proven = 0, ballRounds = 0;
       const Clock::time_point t = Clock::now();

@@ -41,7 +41,27 @@ Bound ScaledBound(const FloatExp& b, std::int64_t k) {
 // like the offset, adds to it exactly but for the one rounding of the sum).
 bool WithinDoubles(const FloatExp& x, std::int64_t s) { return x.IsZero() || x.exponent + s <= 300; }
 
-enum class Step { Go, Escaped, Inside, Undecided };
+// Inside: the last round whose test counts passed below 2. Proven: the orbit provably never
+// escapes (an attracting cycle's disc found), so the count is the depth.
+enum class Step { Go, Escaped, Inside, Proven, Undecided };
+
+// a <= b, for values at or above 0.
+bool AtMost(const FloatExp& a, const FloatExp& b) {
+  if (a.IsZero()) return true;
+  if (b.IsZero()) return false;
+  return a.exponent < b.exponent || (a.exponent == b.exponent && a.mantissa <= b.mantissa);
+}
+const FloatExp& Larger(const FloatExp& a, const FloatExp& b) { return AtMost(a, b) ? b : a; }
+
+// Interior proofs: a pixel whose orbit comes back near its least |z| so far (within twice
+// it) is tried for an attracting cycle, with the period that the return lying nearest
+// suggests, once the orbit has run that period twice (so that it had time to settle).
+// After a failure the pixel stops listening for returns for twice the period or an eighth
+// of its rounds, whichever is more, and attempts are made only while their rounds stay
+// within half the pixel's: a pixel that escapes pays little for them.
+constexpr int kReturnsKept = 8;
+constexpr int kSettled = 3;  // tried where the return's distance is below 2^-3 of |z|
+constexpr double kReturnReach = 2;
 
 // The near round's factors, widened once (Bound::Widening) so that a round closes its bound
 // with one multiplication and one addition.
@@ -60,6 +80,7 @@ class Pixel {
         const LinearSteps* steps)
       : orbit_(orbit), points_(orbit.Points()), last_(orbit.Size() - 1),
         lastRound_(depth - 2), stepLimit_(lastRound_), probe_(probe), steps_(steps),
+        interior_(steps != nullptr && kBounded && !kProbed),
         // high < 2 needs mag (1 + 2^-50) + (R_j + e + u z1) K + kCushion < 2 with z1 < 3,
         // mag < 2: R_j <= the orbit's largest error, and 2^-47 covers the rest.
         nearSafe_(2 - (orbit.MaxError() * (1 + 0x1p-44) + kCushion + 0x1p-47)) {}
@@ -77,9 +98,11 @@ class Pixel {
     FastCount result;
     result.skipped = skipped_;
     result.rounds = k_ - skipped_;
+    result.trialRounds = trialRounds_;
     if (step == Step::Undecided) return result;
     result.decided = true;
     result.count = step == Step::Escaped ? k_ + 1 : lastRound_ + 2;
+    if (step == Step::Proven) result.cut = result.count - k_;
     return result;
   }
 
@@ -89,6 +112,17 @@ class Pixel {
   [[gnu::noinline]] bool TakeStep();
   // After a step in far mode: the scale chosen again for the offset's new size.
   void Rescaled();
+  // Where the orbit comes back near its least |z| (z about the FloatExp (cr, ci), within
+  // `error` of the exact point's centre formed from the computed one): the interior tried.
+  // True where it is proven.
+  [[gnu::noinline]] bool NearReturn(const FloatExp& cr, const FloatExp& ci, const FloatExp& error);
+  // Whether the disc of radius `radius` about the exact z of this round provably maps into
+  // itself in `period` rounds, with every image below |z| = 2 on the way.
+  bool DiscMapsIntoItself(std::uint32_t period, const FloatExp& cr, const FloatExp& ci, const FloatExp& error,
+                          const FloatExp& radius);
+  // The centre of the exact z of this round's start, and its error from the exact one (the
+  // reference point's, the offset's rounding into the sum; the offset's own bound apart).
+  void Centre(FloatExp& cr, FloatExp& ci, FloatExp& error) const;
   [[gnu::always_inline]] Step NearRound();
   [[gnu::always_inline]] Step FarRound();
   [[gnu::noinline]] void Rescale(std::int64_t s);  // the same offset, scaled by 2^s
@@ -127,6 +161,24 @@ class Pixel {
   const LinearSteps* steps_;  // null: every round iterated
   const PixelOffset* dc_ = nullptr;
   std::uint64_t skipped_ = 0;  // rounds passed by steps
+  // Interior proofs: on where skipping is (and never inside an attempt), the rounds of
+  // attempts, the least |z| so far, and the orbit's last returns near it.
+  bool interior_ = false;
+  std::uint64_t trialRounds_ = 0;
+  FloatExp least_;
+  // A return: |z|^2 below returnSquare_, (kReturnReach least_)^2 as a double while the pixel
+  // listens (armedSquare_); while it does not, (least_ / 2)^2, so that it hears only an
+  // approach to 0 far closer than any before, and listens again from it or from round
+  // armAt_ on. 0 below the doubles.
+  double returnSquare_ = 0, armedSquare_ = 0;
+  bool armed_ = true;
+  std::uint32_t armAt_ = 0;
+  struct Return {
+    std::uint32_t k;
+    FloatExp re, im;
+  };
+  Return returns_[kReturnsKept];
+  int returnCount_ = 0;
 
   std::uint32_t k_ = 0;  // the pixel's round: z_k
   std::uint32_t j_ = 1;  // its reference point: z_k = Z_j + offset
@@ -189,6 +241,14 @@ Step Pixel<kProbed, kBounded>::WideStep() {
   // offset, its error and dc unscaled, and the scale chosen afresh from the result.
   const TinyPoint& tiny = orbit_.Tiny(j_);
   const FloatExp dr = Times2Power(Exactly(wr_), -s_), di = Times2Power(Exactly(wi_), -s_);
+  if (interior_) {
+    FloatExp cr, ci, error;
+    Centre(cr, ci, error);
+    if (least_.IsZero() ||
+        AtMost(UpperMagnitude(cr, ci), armed_ ? least_ * Exactly(kReturnReach) : Times2Power(least_, -1))) {
+      if (NearReturn(cr, ci, error)) return Step::Proven;
+    }
+  }
   const FloatExp p1 = tiny.re * dr, p2 = tiny.im * di, p3 = tiny.re * di, p4 = tiny.im * dr;
   const FloatExp q1 = dr * dr, q2 = di * di, q3 = dr * di;
   const FloatExp two = Exactly(2);
@@ -253,6 +313,10 @@ void Pixel<kProbed, kBounded>::ToFar() {
 template <bool kProbed, bool kBounded>
 bool Pixel<kProbed, kBounded>::TakeStep() {
   const std::uint32_t m = j_ - 1;
+  if (!armed_ && interior_ && k_ >= armAt_) {
+    armed_ = true;
+    returnSquare_ = armedSquare_;
+  }
   // |offset| * 2^s and |dc| * 2^s at most: the steps' x and y, scaled.
   const Bound w1 = Bound::Magnitude(wr_) + Bound::Magnitude(wi_);
   const Bound d1 = Bound::Magnitude(dr_) + Bound::Magnitude(di_);
@@ -302,6 +366,122 @@ bool Pixel<kProbed, kBounded>::TakeStep() {
 }
 
 template <bool kProbed, bool kBounded>
+void Pixel<kProbed, kBounded>::Centre(FloatExp& cr, FloatExp& ci, FloatExp& error) const {
+  // z = Z_j + w 2^-s: Z_j's nearest doubles (or 53 bits of a point near 0) and its error, the
+  // sum rounded (2^-53 of each part, and what the alignment drops: 2^-1074 of the larger).
+  FloatExp zr, zi, zError;
+  if (orbit_.NearZero(j_)) {
+    const TinyPoint& tiny = orbit_.Tiny(j_);
+    zr = tiny.re;
+    zi = tiny.im;
+    zError = tiny.error;
+  } else {
+    zr = Exactly(points_[j_].re);
+    zi = Exactly(points_[j_].im);
+    zError = Exactly(j_ == 0 ? 0.0 : points_[j_].error);  // Z_0 = 0 exactly
+  }
+  const FloatExp wr = Times2Power(Exactly(wr_), -s_), wi = Times2Power(Exactly(wi_), -s_);
+  cr = zr + wr;
+  ci = zi + wi;
+  const FloatExp parts = Abs(zr) + Abs(zi) + Abs(wr) + Abs(wi);
+  error = Widened(zError + Exactly(0x1p-51) * parts);
+}
+
+template <bool kProbed, bool kBounded>
+bool Pixel<kProbed, kBounded>::NearReturn(const FloatExp& cr, const FloatExp& ci, const FloatExp& error) {
+  // NearRound hands a round at a point near 0 on to WideStep: heard once.
+  if (returnCount_ > 0 && returns_[returnCount_ - 1].k == k_) return false;
+  const FloatExp size = UpperMagnitude(cr, ci);
+  if (least_.IsZero() || AtMost(size, least_)) {
+    least_ = size;
+    const double near = least_.Scaled(0) * kReturnReach;
+    returnSquare_ = armedSquare_ = near * near;
+  }
+  if (!armed_) {
+    // Far nearer 0 than before: the orbit may have found its cycle's point nearest 0.
+    armed_ = true;
+    returnCount_ = 0;
+  }
+  // The return nearest this one among those kept: its distance and its rounds ago.
+  int nearest = -1;
+  FloatExp distance;
+  for (int i = 0; i < returnCount_; ++i) {
+    const FloatExp d = UpperMagnitude(cr - returns_[i].re, ci - returns_[i].im);
+    if (nearest < 0 || AtMost(d, distance)) {
+      nearest = i;
+      distance = d;
+    }
+  }
+  bool proven = false;
+  if (nearest >= 0) {
+    const std::uint32_t period = k_ - returns_[nearest].k;
+    // A settled orbit comes back far nearer its last return than to 0: others are not tried
+    // (nor do they stop the pixel listening).
+    if (static_cast<std::uint64_t>(k_) + period <= lastRound_ && 2 * static_cast<std::uint64_t>(period) <= k_ &&
+        trialRounds_ + period <= k_ / 2 && AtMost(Times2Power(distance, kSettled), size)) {
+      // A disc many times the return's distance, holding the exact z (its error and the
+      // centre's) with room.
+      const FloatExp unscaledError = Times2Power(Exactly(e_.Value()), -s_);
+      const FloatExp radius = Widened(Larger(Times2Power(distance, 4),
+                                             Times2Power(Larger(unscaledError, error), 3)));
+      proven = DiscMapsIntoItself(period, cr, ci, error, radius);
+      if (!proven) {
+        // Deaf for a while; the returns heard again afterwards are the settled orbit's.
+        armed_ = false;
+        const double half = least_.Scaled(0) / 2;
+        returnSquare_ = half * half;
+        armAt_ = k_ + std::max(2 * period, k_ / 8);
+        returnCount_ = 0;
+        return false;
+      }
+    }
+  }
+  // Kept oldest first, the oldest dropped.
+  if (returnCount_ == kReturnsKept) {
+    for (int i = 1; i < kReturnsKept; ++i) returns_[i - 1] = returns_[i];
+    --returnCount_;
+  }
+  returns_[returnCount_++] = {k_, cr, ci};
+  return proven;
+}
+
+template <bool kProbed, bool kBounded>
+bool Pixel<kProbed, kBounded>::DiscMapsIntoItself(std::uint32_t period, const FloatExp& cr, const FloatExp& ci,
+                                                  const FloatExp& error, const FloatExp& radius) {
+  // The disc D of `radius` about the exact centre X (within `error` of (cr, ci)) holds the
+  // exact z_k: radius is at least its bound and `error`. Every point Z_j + d of it has
+  // |d - w 2^-s| within radius + error, so the bound started there follows all of D:
+  // each round's bound holds for every offset within the last one's, and each test that
+  // passes below 2 passes for all of them. After `period` rounds, f^period(D) lies within
+  // the bound of the centre then; where that disc lies within D, f^period maps D into
+  // itself, every image on the way below 2, and the orbit of z_k never escapes.
+  Pixel trial(*this);
+  trial.interior_ = false;
+  trial.stepLimit_ = k_ + period;
+  const double start = UpperScaled(Widened(radius + error), s_);
+  if (!(start < INFINITY)) return false;
+  trial.e_ = Bound::Above(start);
+  const std::uint32_t end = k_ + period;
+  while (trial.k_ < end) {
+    if (trial.Round() != Step::Go) {
+      trialRounds_ += trial.k_ - k_ - (trial.skipped_ - skipped_);
+      return false;
+    }
+  }
+  trialRounds_ += trial.k_ - k_ - (trial.skipped_ - skipped_);
+  if (trial.k_ != end) return false;
+  FloatExp er, ei, endError;
+  trial.Centre(er, ei, endError);
+  const FloatExp reach = Times2Power(Exactly(trial.e_.Value()), -trial.s_);
+  // |image - X| <= |(er, ei) - (cr, ci)| (the difference rounded: 2^-52 of the parts) + the
+  // end's bound + both centres' errors.
+  const FloatExp apart = UpperMagnitude(er - cr, ei - ci) +
+                         Exactly(0x1p-51) * (Abs(er) + Abs(ei) + Abs(cr) + Abs(ci));
+  const FloatExp total = Widened(apart + reach + endError + error);
+  return AtMost(total, radius);
+}
+
+template <bool kProbed, bool kBounded>
 void Pixel<kProbed, kBounded>::Rescaled() {
   const double size = L1();
   if (size == 0 || (size <= limit_ && size >= kWindowLow)) return;
@@ -328,6 +508,11 @@ inline Step Pixel<kProbed, kBounded>::NearRound() {
   const double square = zr * zr + zi * zi;
   if constexpr (!kBounded) {
     if (square >= 4) return Step::Escaped;
+  }
+  if (square < returnSquare_ && interior_) {
+    FloatExp cr, ci, error;
+    Centre(cr, ci, error);
+    if (NearReturn(cr, ci, error)) return Step::Proven;
   }
   const double mag = std::sqrt(square);
   if constexpr (kBounded) {
@@ -452,6 +637,11 @@ inline Step Pixel<kProbed, kBounded>::FarRound() {
     // An error of 2^-400 unscaled is lost; below it the factor below holds.
     if (!(e_.Value() < limit_)) return Step::Undecided;
   }
+  if (z->high * z->high < returnSquare_ && interior_ && !orbit_.NearZero(j_)) {
+    FloatExp cr, ci, error;
+    Centre(cr, ci, error);
+    if (NearReturn(cr, ci, error)) return Step::Proven;
+  }
   // |offset| + its error is below 2^-400 (limit_ * 2^-s): z_k lies within that of Z_j.
   if (!(z->high < 2)) {
     if (orbit_.HasMargin(j_)) {
@@ -532,6 +722,13 @@ void Pixel<kProbed, kBounded>::Start(const PixelOffset& dc) {
   dc_ = &dc;
   k_ = 0;
   skipped_ = 0;
+  trialRounds_ = 0;
+  least_ = FloatExp{};
+  returnSquare_ = interior_ ? INFINITY : 0;
+  returnCount_ = 0;
+  armedSquare_ = returnSquare_;
+  armed_ = true;
+  armAt_ = 0;
   j_ = 1;  // z_0 = c = Z_1 + dc
   s_ = 0;
   e_ = Bound();

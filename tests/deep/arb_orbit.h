@@ -40,7 +40,6 @@ class ArbOrbit {
     for (acb_struct& z : points_) acb_clear(&z);
   }
 
-  std::uint32_t Size() const { return static_cast<std::uint32_t>(points_.size()); }
   acb_srcptr operator[](std::uint32_t k) const { return &points_[k]; }
 
  private:

@@ -179,7 +179,7 @@ struct OrbitCase {
 // and an offset of about delta_k escapes. The early steps' radii are set by that margin,
 // carried back through the merges by the factor 4 a round by which offsets grow
 // (7e-31 for the first round, 4.7e-31 for the first eight), far below the share limit
-// (2e-17 for the first eight).
+// (2e-17 for the first eight); at four times it an offset along the reference escapes.
 constexpr const char* kAntenna = "-0x1.fffffffffffffffffffffffffp0";
 
 const OrbitCase kOrbits[] = {
@@ -188,7 +188,8 @@ const OrbitCase kOrbits[] = {
     {"the antenna, 2^-100 from -2", kAntenna, "0", 2049, "0x1p-120", 0x1p-120, 32},
     {"10^-300 from the Misiurewicz point i", "3e-300", "1", 1200, "1e-300", 2e-299, 128},
     {"the basin of the fixed point of 0.2", "0.2", "0", 4097, "1e-20", 1e-20, 1024},
-    // Its points' errors near 2^-60, which the linear terms carry through every merge.
+    // Computed at 60 bits, so that its points' errors, far above the doubles' roundings, are
+    // what the linear terms must carry through every merge.
     {"a rough reference", "0.2", "0.55", 653, "1e-20", 1e-20, 256, 60},
 };
 
@@ -229,7 +230,8 @@ Table MakeTable() {
   add(antenna, "the round at Z_2 = 2 - 3 2^-100", 2, 1, LinearSteps::OneRound(antenna.orbit, 2),
       Beyond::kEscapes);
   // Two rounds of the real orbit of 0.2 merged, the first's radius set to 2^-4 (the one
-  // round's remainder 2 (Z - Z^) d + d^2 is bounded for every d, and 0.28 + 2^-4 < 2),
+  // round's remainder 2 (Z - Z^) d + d^2 is within its bound for every d, and
+  // 0.28 + 2^-4 < 2),
   // the second's to 1.5 (0.28 + 1.5 < 2). The merge's bound holds for x up to 2^-4, as
   // x' <= P x + Q y stays near 0.04, far within 1.5; but the square of d' is bounded by
   // (P x)^2 with P = |A1| + 2^-4 formed from the first radius. On a real positive orbit

@@ -9,9 +9,10 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
+#include "arb_orbit.h"
 #include "exact_text.h"
+#include "known_points.h"
 #include "perturbation.h"
 #include "proven_view.h"
 #include "reference_orbit.h"
@@ -20,30 +21,6 @@ namespace mandel::deep {
 namespace {
 
 constexpr slong kExact = 4000;  // bits: the boxes' radii lie far below every bound here
-
-// The orbit of re + im i from z = start, in boxes: rounds 0..count-1.
-std::vector<acb_struct> Orbit(const Rational& re, const Rational& im, bool fromZero, std::uint32_t count) {
-  std::vector<acb_struct> orbit(count);
-  acb_t c;
-  acb_init(c);
-  arb_set_fmpq(acb_realref(c), re.get(), kExact);
-  arb_set_fmpq(acb_imagref(c), im.get(), kExact);
-  for (std::uint32_t k = 0; k < count; ++k) {
-    acb_init(&orbit[k]);
-    if (k == 0) {
-      if (!fromZero) acb_set(&orbit[0], c);
-    } else {
-      acb_sqr(&orbit[k], &orbit[k - 1], kExact);
-      acb_add(&orbit[k], &orbit[k], c, kExact);
-    }
-  }
-  acb_clear(c);
-  return orbit;
-}
-
-void Clear(std::vector<acb_struct>& orbit) {
-  for (acb_struct& z : orbit) acb_clear(&z);
-}
 
 struct Verdict {
   std::uint32_t rounds = 0;     // rounds observed
@@ -74,8 +51,8 @@ Verdict Judge(const Case& c) {
   const ReferenceOrbit orbit =
       ReferenceOrbit::Compute(point.re, point.im, c.depth, view.pixelSize, {}, c.referencePrecision);
   const Rational x = SampleX(view, c.column), y = SampleY(view, c.row);
-  std::vector<acb_struct> pixel = Orbit(x, y, false, c.depth);       // z_k
-  std::vector<acb_struct> reference = Orbit(point.re, point.im, true, c.depth);  // Z_j
+  const testing::ArbOrbit pixel(x, y, false, c.depth, kExact);                 // z_k
+  const testing::ArbOrbit reference(point.re, point.im, true, c.depth, kExact);  // Z_j
 
   Verdict verdict;
   acb_t d, w;
@@ -94,7 +71,7 @@ Verdict Judge(const Case& c) {
     if (s.j != s.k + 1) ++verdict.rebased;
     if (s.scale != 0) verdict.scaled = true;
     // |(z_k - Z_j) 2^scale - w| against the bound.
-    acb_sub(d, &pixel[s.k], &reference[s.j], kExact);
+    acb_sub(d, pixel[s.k], reference[s.j], kExact);
     acb_mul_2exp_si(d, d, s.scale);
     arb_set_d(acb_realref(w), s.wr);
     arb_set_d(acb_imagref(w), s.wi);
@@ -117,25 +94,12 @@ Verdict Judge(const Case& c) {
   arf_clear(low);
   arf_clear(high);
   arf_clear(bound);
-  Clear(pixel);
-  Clear(reference);
   return verdict;
 }
 
-// Near the Misiurewicz point i, where an orbit's offset grows by 4 sqrt 2 a few rounds.
-constexpr const char* kNearI = "1.0000000000000000000000000000007";
-// The nucleus of a minibrot of period 11703 and size about 1.5e-288: at round 11702 the
-// reference passes within 3e-162 of 0, its pixels' offsets (about 1e-141) far beyond that.
-constexpr const char* kNucleusX =
-    "-0.749999977859028221239671208871915509656998047364192136901458304673309087026677613509317875043"
-    "760376994046948851278393875162510662680296352718490047439556136690883662221240657307246176538444"
-    "874129446837492632942502572189897475663757693759298492238090071333190812650149443583119749789061"
-    "87906328326939431412677";
-constexpr const char* kNucleusY =
-    "-0.000306979308667978437518528344981716815155350737283496531567111017347141943773332591137199518"
-    "159981127619418919044452225528357145860813095090327916601553304924740817262099286902739783953544"
-    "288107989593073607730657104353170088897148115042435243456923809070099243961388280560544393007007"
-    "01390725823791098332334";
+using testing::kNearI;
+using testing::kNucleusX;
+using testing::kNucleusY;
 
 TEST(ProvenBound, HoldsAtEveryRoundAndEachTermIsNeeded) {
   const Case kCases[] = {

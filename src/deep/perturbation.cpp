@@ -118,8 +118,10 @@ class Pixel {
   [[gnu::noinline]] bool NearReturn(const FloatExp& cr, const FloatExp& ci, const FloatExp& error);
   // Whether the disc of radius `radius` about the exact z of this round provably maps into
   // itself in `period` rounds, with every image below |z| = 2 on the way.
+  // Where it does not, `wider` is told a radius that may (from how far the centre moved and
+  // how much the disc shrank), or 0.
   bool DiscMapsIntoItself(std::uint32_t period, const FloatExp& cr, const FloatExp& ci, const FloatExp& error,
-                          const FloatExp& radius);
+                          const FloatExp& radius, FloatExp& wider);
   // The centre of the exact z of this round's start, and its error from the exact one (the
   // reference point's, the offset's rounding into the sum; the offset's own bound apart).
   void Centre(FloatExp& cr, FloatExp& ci, FloatExp& error) const;
@@ -424,7 +426,16 @@ bool Pixel<kProbed, kBounded>::NearReturn(const FloatExp& cr, const FloatExp& ci
       const FloatExp unscaledError = Times2Power(Exactly(e_.Value()), -s_);
       const FloatExp radius = Widened(Larger(Times2Power(distance, 4),
                                              Times2Power(Larger(unscaledError, error), 3)));
-      proven = DiscMapsIntoItself(period, cr, ci, error, radius);
+      FloatExp wider;
+      proven = DiscMapsIntoItself(period, cr, ci, error, radius, wider);
+      // Near a component's edge the cycle attracts slowly: the disc that maps into itself
+      // is many times the return's distance. Tried once more at the radius the first
+      // attempt suggests.
+      if (!proven && !wider.IsZero() && AtMost(Times2Power(wider, 1), size) &&
+          trialRounds_ + period <= k_ / 2) {
+        FloatExp none;
+        proven = DiscMapsIntoItself(period, cr, ci, error, wider, none);
+      }
       if (!proven) {
         // Deaf for a while; the returns heard again afterwards are the settled orbit's.
         armed_ = false;
@@ -447,7 +458,9 @@ bool Pixel<kProbed, kBounded>::NearReturn(const FloatExp& cr, const FloatExp& ci
 
 template <bool kProbed, bool kBounded>
 bool Pixel<kProbed, kBounded>::DiscMapsIntoItself(std::uint32_t period, const FloatExp& cr, const FloatExp& ci,
-                                                  const FloatExp& error, const FloatExp& radius) {
+                                                  const FloatExp& error, const FloatExp& radius,
+                                                  FloatExp& wider) {
+  wider = FloatExp{};
   // The disc D of `radius` about the exact centre X (within `error` of (cr, ci)) holds the
   // exact z_k: radius is at least its bound and `error`. Every point Z_j + d of it has
   // |d - w 2^-s| within radius + error, so the bound started there follows all of D:
@@ -478,7 +491,20 @@ bool Pixel<kProbed, kBounded>::DiscMapsIntoItself(std::uint32_t period, const Fl
   const FloatExp apart = UpperMagnitude(er - cr, ei - ci) +
                          Exactly(0x1p-51) * (Abs(er) + Abs(ei) + Abs(cr) + Abs(ci));
   const FloatExp total = Widened(apart + reach + endError + error);
-  return AtMost(total, radius);
+  if (AtMost(total, radius)) return true;
+  // The disc of radius E about z lands within about m E of the moved centre (m the
+  // multiplier's size, reach over the start): E (1 - m) >= moved, with room, would do
+  // where the map is near enough to linear.
+  const FloatExp startRadius = Widened(radius + error);
+  const double shrink = reach.IsZero() ? 0 : (reach.mantissa / startRadius.mantissa) *
+                                                 std::ldexp(1.0, static_cast<int>(std::max<std::int64_t>(
+                                                     reach.exponent - startRadius.exponent, -1000)));
+  if (shrink > 0 && shrink < 1 - 0x1p-20) {
+    const FloatExp moved = Widened(apart + endError + error);
+    wider = Widened(Times2Power(moved * Exactly(1 / (1 - shrink)), 2));
+    if (AtMost(wider, radius)) wider = FloatExp{};
+  }
+  return false;
 }
 
 template <bool kProbed, bool kBounded>

@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
       const Clock::time_point u = Clock::now();
       PerturbedCounts(*orbit, offsets.data(), offsets.size(), view.depth, skipped.data(), &steps);
       const double skipSeconds = Seconds(Clock::now() - u);
-      std::uint64_t iterated = 0, sum = 0, trial = 0, atDepth = 0, early = 0, differ = 0;
+      std::uint64_t iterated = 0, sum = 0, trial = 0, atDepth = 0, early = 0, proven = 0, differ = 0;
       for (std::size_t i = 0; i < skipped.size(); ++i) {
         const FastCount& f = skipped[i];
         trial += f.trialRounds;
@@ -145,15 +145,18 @@ int main(int argc, char** argv) {
         if (f.count == std::max<std::uint32_t>(view.depth, 1)) {
           ++atDepth;
           if (f.cut > 0 && f.count - f.cut <= view.depth / 5) ++early;
+          if (f.cut > 0) ++proven;
         }
       }
       std::printf("%-22s skipping: table %.3f s, pass %.3f s (%.1fx), iterated %.3f%% of the counts' sum, "
-                  "%llu in interior proofs; at the depth %llu, proven before a fifth of it %.1f%%; "
+                  "%llu in interior proofs; at the depth %llu, proven before a fifth of it %.1f%% "
+                  "(at all %.1f%%); "
                   "%llu counts differ\n",
                   "", tableSeconds, skipSeconds, bestBounded / skipSeconds,
                   100.0 * static_cast<double>(iterated) / static_cast<double>(sum),
                   static_cast<unsigned long long>(trial), static_cast<unsigned long long>(atDepth),
                   atDepth ? 100.0 * static_cast<double>(early) / static_cast<double>(atDepth) : 0.0,
+                  atDepth ? 100.0 * static_cast<double>(proven) / static_cast<double>(atDepth) : 0.0,
                   static_cast<unsigned long long>(differ));
     }
     if (balls && decided < bounded.size()) {

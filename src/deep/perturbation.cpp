@@ -60,7 +60,7 @@ const FloatExp& Larger(const FloatExp& a, const FloatExp& b) { return AtMost(a, 
 // of its rounds, whichever is more, and attempts are made only while their rounds stay
 // within half the pixel's: a pixel that escapes pays little for them.
 constexpr int kReturnsKept = 8;
-constexpr int kSettled = 3;  // tried where the return's distance is below 2^-3 of |z|
+constexpr int kSettled = 5;  // tried where the return's distance is below 2^-5 of |z|
 constexpr double kReturnReach = 2;
 
 // The near round's factors, widened once (Bound::Widening) so that a round closes its bound
@@ -171,7 +171,7 @@ class Pixel {
   // A return: |z|^2 below returnSquare_, (kReturnReach least_)^2 as a double while the pixel
   // listens (armedSquare_); while it does not, (least_ / 2)^2, so that it hears only an
   // approach to 0 far closer than any before, and listens again from it or from round
-  // armAt_ on. 0 below the doubles.
+  // armAt_ on (then with the least |z| forgotten). 0 below the doubles.
   double returnSquare_ = 0, armedSquare_ = 0;
   bool armed_ = true;
   std::uint32_t armAt_ = 0;
@@ -316,8 +316,12 @@ template <bool kProbed, bool kBounded>
 bool Pixel<kProbed, kBounded>::TakeStep() {
   const std::uint32_t m = j_ - 1;
   if (!armed_ && interior_ && k_ >= armAt_) {
+    // Listening afresh: the least |z| is the settled orbit's from here on (an approach to 0
+    // on the way in may have been closer than any point of the cycle).
     armed_ = true;
-    returnSquare_ = armedSquare_;
+    least_ = FloatExp{};
+    returnSquare_ = armedSquare_ = INFINITY;
+    returnCount_ = 0;
   }
   // |offset| * 2^s and |dc| * 2^s at most: the steps' x and y, scaled.
   const Bound w1 = Bound::Magnitude(wr_) + Bound::Magnitude(wi_);
@@ -471,7 +475,21 @@ bool Pixel<kProbed, kBounded>::DiscMapsIntoItself(std::uint32_t period, const Fl
   Pixel trial(*this);
   trial.interior_ = false;
   trial.stepLimit_ = k_ + period;
-  const double start = UpperScaled(Widened(radius + error), s_);
+  // The disc is far wider than the offset from the reference: the attempt starts rebased,
+  // from Z_0 = 0 with the whole centre as its offset (its doubles exact where normal,
+  // else within 2^-1074 a part), as the fast path rebases near 0.
+  const double zr = cr.Scaled(0), zi = ci.Scaled(0);
+  double start = 0;
+  if (std::fabs(zr) + std::fabs(zi) >= 0x1p-900) {
+    trial.far_ = false;
+    trial.j_ = 0;
+    trial.wr_ = zr;
+    trial.wi_ = zi;
+    trial.SetScale(0);
+    start = UpperScaled(Widened(radius + error + Exactly(0x1p-1073)), 0);
+  } else {
+    start = UpperScaled(Widened(radius + error), s_);
+  }
   if (!(start < INFINITY)) return false;
   trial.e_ = Bound::Above(start);
   const std::uint32_t end = k_ + period;
@@ -495,7 +513,7 @@ bool Pixel<kProbed, kBounded>::DiscMapsIntoItself(std::uint32_t period, const Fl
   // The disc of radius E about z lands within about m E of the moved centre (m the
   // multiplier's size, reach over the start): E (1 - m) >= moved, with room, would do
   // where the map is near enough to linear.
-  const FloatExp startRadius = Widened(radius + error);
+  const FloatExp startRadius = Widened(radius + error);  // at or below the start
   const double shrink = reach.IsZero() ? 0 : (reach.mantissa / startRadius.mantissa) *
                                                  std::ldexp(1.0, static_cast<int>(std::max<std::int64_t>(
                                                      reach.exponent - startRadius.exponent, -1000)));

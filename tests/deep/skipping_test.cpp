@@ -89,8 +89,8 @@ constexpr const char* kCuspY =
 // antenna (a quarter of a second) and of 6000 to 8000 at the neck and the cusp (over a
 // second): the 8 x 8 grids of the first two views hold nine of them among counts of 2260
 // to 83405, and the cusp's views, where every count is above 80000, are sampled at six
-// pixels. The four take about 22 s in a Release build, nearly all of it in Arb, the neck
-// 10 s of it.
+// pixels. The four take about 22 s of one core in a Release build (the neck 10 s), nearly
+// all of it in Arb.
 const Case kViews[] = {
     // A minibrot of period 251 on the antenna at 3e-300, framed with a side of four of
     // its sizes: interior pixels amid counts of 2260 to 16316. The rows pair as mirrors.

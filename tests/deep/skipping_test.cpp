@@ -70,6 +70,10 @@ struct Case {
   // The yardstick's first precision (it doubles from there until every round is decided):
   // about what the view's orbits need, so that few rounds run twice.
   slong yardstickBits;
+  // Whether interior proofs cut rounds here: at the antenna's minibrot and inside the
+  // cusp's; where the cusp's pixels lie nearer its edge, and at the neck, they attract too
+  // slowly to be proven within the depth.
+  bool cuts;
 };
 
 // The nucleus of a minibrot of period 11703 near the cusp where the main cardioid meets the
@@ -99,7 +103,7 @@ const Case kViews[] = {
      "999999999999999999999999999999999999999999999999999999999999989824032984842778578789122047"
      "384043394303779337086201606936045883067636221560896399339234229868339085984852981038262045"
      "1673780362617022483106803161652116350218577270286337",
-     "0", "4e-301", {2, 4, 8, 8}, 1024},
+     "0", "4e-301", {2, 4, 8, 8}, 1024, true},
     // A neck near -0.75 at 1e-150: pixels escaping after 11743 to 83426 rounds, in steps
     // of about 10240, with pixels reaching the depth among them; skipping passes about
     // half the rounds.
@@ -108,12 +112,12 @@ const Case kViews[] = {
      "8750437603769940469488512783938751625106626802963527184900220533481040942516902899331",
      "-0.000306979308667978437518528344981716815155350737283496531567111017347141943773332591137"
      "1995181599811276194189190444522255283571458608130950903279208598268844554344585757755",
-     "1e-150", {2, 4, 8, 8}, 1536},
+     "1e-150", {2, 4, 8, 8}, 1536, false},
     // About the minibrot near the cusp, every pixel inside: all but 0.07% of the rounds
     // are skipped. Then a hundred times wider, where half the pixels reach the depth and
     // the others, scattered among them, escape after 81715 to 93332 rounds.
-    {"CuspMinibrotInside", kCuspX, kCuspY, "2e-289", {0, 31, 2, 1}, 8192},
-    {"CuspMinibrotAndEscapes", kCuspX, kCuspY, "2e-287", {5, 21, 2, 2}, 8192},
+    {"CuspMinibrotInside", kCuspX, kCuspY, "2e-289", {0, 31, 2, 1}, 8192, true},
+    {"CuspMinibrotAndEscapes", kCuspX, kCuspY, "2e-287", {5, 21, 2, 2}, 8192, false},
 };
 
 // The view's name, which the CTest name takes in place of the case's index.
@@ -141,6 +145,7 @@ TEST_P(SkippedRounds, CountTheSameWithAndWithoutSkippingAndInArbBoxes) {
   EXPECT_EQ(skipped.tally.ballPixels, 0u);
   EXPECT_EQ(iterated.tally.skippedRounds, 0u);
   EXPECT_EQ(iterated.tally.cutRounds, 0u);
+  if (c.cuts) EXPECT_GT(skipped.tally.cutRounds, 0u) << "no interior proven";
 
   const CountsFromColours& pass = skipped.picture;
   std::uint32_t atDepth = 0;

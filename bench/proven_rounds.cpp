@@ -135,10 +135,12 @@ int main(int argc, char** argv) {
       PerturbedCounts(*orbit, offsets.data(), offsets.size(), view.depth, skipped.data(), &steps);
       const double skipSeconds = Seconds(Clock::now() - u);
       std::uint64_t iterated = 0, sum = 0, trial = 0, atDepth = 0, early = 0, proven = 0, differ = 0;
+      std::uint64_t otherwise = 0;  // decided by one of the two paths only
       for (std::size_t i = 0; i < skipped.size(); ++i) {
         const FastCount& f = skipped[i];
         trial += f.trialRounds;
-        if (f.decided != bounded[i].decided || (f.decided && f.count != bounded[i].count)) ++differ;
+        if (f.decided && bounded[i].decided && f.count != bounded[i].count) ++differ;
+        if (f.decided != bounded[i].decided) ++otherwise;
         if (!f.decided) continue;
         sum += f.count;
         iterated += f.count - f.skipped - f.cut;
@@ -151,13 +153,13 @@ int main(int argc, char** argv) {
       std::printf("%-22s skipping: table %.3f s, pass %.3f s (%.1fx), iterated %.3f%% of the counts' sum, "
                   "%llu in interior proofs; at the depth %llu, proven before a fifth of it %.1f%% "
                   "(at all %.1f%%); "
-                  "%llu counts differ\n",
+                  "%llu counts differ, %llu pixels decided by one path only\n",
                   "", tableSeconds, skipSeconds, bestBounded / skipSeconds,
                   100.0 * static_cast<double>(iterated) / static_cast<double>(sum),
                   static_cast<unsigned long long>(trial), static_cast<unsigned long long>(atDepth),
                   atDepth ? 100.0 * static_cast<double>(early) / static_cast<double>(atDepth) : 0.0,
                   atDepth ? 100.0 * static_cast<double>(proven) / static_cast<double>(atDepth) : 0.0,
-                  static_cast<unsigned long long>(differ));
+                  static_cast<unsigned long long>(differ), static_cast<unsigned long long>(otherwise));
     }
     if (balls && decided < bounded.size()) {
       std::uint64_t proven = 0, ballRounds = 0;

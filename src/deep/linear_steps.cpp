@@ -15,8 +15,19 @@ constexpr double kShare = 0x1p-42;
 // Steps whose factors pass this are not kept: a pixel's scaled offset (up to 2^260) times
 // them stays a double.
 constexpr double kLargestFactor = 0x1p300;
-// Radii below this are not kept: the pixel compares them scaled by 2^s.
-constexpr double kSmallestRadius = 0x1p-1000;
+// Below a rounded FloatExp product or sum, by 2^-53 of it (and, for a sum, what the
+// alignment drops: 2^-1074 of the larger part, far below what 1 - 2^-50 leaves).
+FloatExp Down(const FloatExp& x) { return x * Exactly(1 - 0x1p-50); }
+// a <= b, for values at or above 0.
+bool AtMost(const FloatExp& a, const FloatExp& b) {
+  if (a.IsZero()) return true;
+  if (b.IsZero()) return false;
+  return a.exponent < b.exponent || (a.exponent == b.exponent && a.mantissa <= b.mantissa);
+}
+const FloatExp& Smaller(const FloatExp& a, const FloatExp& b) { return AtMost(a, b) ? a : b; }
+// A bound's double for a nonnegative value v times a double bound b: where the product
+// lies below the doubles, the least normal double (above it).
+Bound UpperProduct(double b, const FloatExp& v) { return Bound::Above(UpperScaled(Widened(Exactly(b) * v), 0)); }
 
 // At or above |re + im i|: scaled to 1 first, so that neither square leaves the doubles.
 double UpperAbs(double re, double im) {
@@ -39,13 +50,16 @@ bool Finite(const LinearStep& s) {
 }
 
 // The radius kept: within what holds, where the remainder stays a small share of the
-// linear part, and none where the factors or the radius leave the doubles' safe range.
-double Kept(const LinearStep& s, double holds, double dcRadius) {
-  if (!Finite(s) || s.absA > kLargestFactor || s.absB > kLargestFactor) return 0;
-  if (s.xy * dcRadius > kShare * s.absA || s.yy * dcRadius > kShare * s.absB) return 0;
-  const double share = s.xx > 0 ? kShare * s.absA / (2 * s.xx) : holds;
-  const double radius = std::min(holds, share);
-  return radius >= kSmallestRadius ? radius : 0;
+// linear part (not a matter of rigour), and none where the factors leave the doubles'
+// safe range.
+FloatExp Kept(const LinearStep& s, const FloatExp& holds, const FloatExp& dcRadius) {
+  if (!Finite(s) || s.absA > kLargestFactor || s.absB > kLargestFactor) return {};
+  if (!AtMost(Exactly(s.xy) * dcRadius, Exactly(kShare * s.absA)) ||
+      !AtMost(Exactly(s.yy) * dcRadius, Exactly(kShare * s.absB))) {
+    return {};
+  }
+  if (s.xx == 0) return holds;
+  return Smaller(holds, Down(Exactly(kShare * s.absA / (2 * s.xx))));
 }
 
 }  // namespace
@@ -66,20 +80,22 @@ LinearStep LinearSteps::OneRound(const ReferenceOrbit& orbit, std::uint32_t j) {
   // |z_j| <= high + x stays below 2 (2 - high is exact for high >= 1, else off by 2^-53).
   // Within 2^-40 of |Z| = 2, where high may lie above 2: |z_j|^2 <= |Z|^2 + 2 |Z| x + x^2
   // stays below 4 while x (4.01 + x) stays within the margin 4 - |Z|^2, so for x up to
-  // the margin over 4.5 (rounded down by 1 - 2^-50, for the division and the margin's
-  // lower double).
-  double holds = 2 - z.high - 0x1p-40;
+  // the margin times 0.2216796875 (below 1/4.5), the product rounded down. The margin
+  // keeps its own exponent: at 1e-5000 on the antenna it lies far below the doubles.
+  FloatExp holds;
   if (orbit.HasMargin(j)) {
-    const double margin = LowerScaled(orbit.NearTwo(j).marginLow, 0);
-    holds = margin > 0 ? margin / 4.5 * (1 - 0x1p-50) : 0;
+    const FloatExp& margin = orbit.NearTwo(j).marginLow;
+    if (margin.mantissa > 0) holds = Down(margin * Exactly(0x1.c6p-3));
+  } else if (2 - z.high - 0x1p-40 > 0) {
+    holds = Exactly(2 - z.high - 0x1p-40);
   }
-  s.radius = holds > 0 ? Kept(s, holds, 0) : 0;
+  s.radius = holds.IsZero() ? FloatExp{} : Kept(s, holds, FloatExp{});
   return s;
 }
 
-LinearStep LinearSteps::Merge(const LinearStep& s1, const LinearStep& s2, double dcRadius) {
+LinearStep LinearSteps::Merge(const LinearStep& s1, const LinearStep& s2, const FloatExp& dcRadius) {
   LinearStep m;
-  if (s1.radius == 0 || s2.radius == 0) return m;
+  if (s1.radius.IsZero() || s2.radius.IsZero()) return m;
   m.ar = s2.ar * s1.ar - s2.ai * s1.ai;
   m.ai = s2.ar * s1.ai + s2.ai * s1.ar;
   m.br = (s2.ar * s1.br - s2.ai * s1.bi) + s2.br;
@@ -90,15 +106,15 @@ LinearStep LinearSteps::Merge(const LinearStep& s1, const LinearStep& s2, double
   // each part of B's sum within gamma_3.
   const Bound roundA = kGamma3 * L1(s2.ar, s2.ai) * L1(s1.ar, s1.ai);
   const Bound roundB = kGamma3 * (L1(s2.ar, s2.ai) * L1(s1.br, s1.bi) + L1(s2.br, s2.bi));
-  const Bound yc = Bound::Above(dcRadius);
   const Bound a1 = Bound::Above(s1.absA), b1 = Bound::Above(s1.absB), a2 = Bound::Above(s2.absA);
   const Bound lx1 = Bound::Above(s1.lx), ly1 = Bound::Above(s1.ly);
   const Bound xx1 = Bound::Above(s1.xx), xy1 = Bound::Above(s1.xy), yy1 = Bound::Above(s1.yy);
   const Bound lx2 = Bound::Above(s2.lx), ly2 = Bound::Above(s2.ly);
   const Bound xx2 = Bound::Above(s2.xx), xy2 = Bound::Above(s2.xy), yy2 = Bound::Above(s2.yy);
   // x' <= P x + Q y within the first step's radius.
-  const Bound p = (a1 + lx1 + xx1 * Bound::Above(s1.radius) + xy1 * yc).Widened();
-  const Bound q = (b1 + ly1 + yy1 * yc).Widened();
+  const Bound p =
+      (a1 + lx1 + UpperProduct(s1.xx, s1.radius) + UpperProduct(s1.xy, dcRadius)).Widened();
+  const Bound q = (b1 + ly1 + UpperProduct(s1.yy, dcRadius)).Widened();
   const Bound k = a2 + lx2;
   m.lx = (k * lx1 + lx2 * a1 + roundA).Widened().Value();
   m.ly = (k * ly1 + lx2 * b1 + ly2 + roundB).Widened().Value();
@@ -106,16 +122,22 @@ LinearStep LinearSteps::Merge(const LinearStep& s1, const LinearStep& s2, double
   m.xy = (k * xy1 + Bound::Above(2) * xx2 * p * q + xy2 * p).Widened().Value();
   m.yy = (k * yy1 + xx2 * q * q + xy2 * q + yy2).Widened().Value();
   // x <= (r2 - Q yc) / P keeps x' within the second step's radius: formed rounding down
-  // (each operation off by 2^-53 at most, which 1 - 2^-50 covers with room).
-  const double qy = (q * yc).Widened().Value();
-  double second = (s2.radius - qy) * (1 - 0x1p-50);
-  second = second > 0 && p.IsFinite() ? second / p.Value() * (1 - 0x1p-50) : 0;
-  m.radius = Kept(m, std::min(s1.radius, second), dcRadius);
+  // (Q yc rounded up, the difference and the products down, 1 / P below its reciprocal:
+  // each operation off by 2^-53 at most, which 1 - 2^-50 covers with room).
+  FloatExp second;
+  if (p.IsFinite() && q.IsFinite()) {
+    const FloatExp qy = Widened(Widened(Exactly(q.Value()) * dcRadius));
+    if (AtMost(qy, s2.radius) && !AtMost(s2.radius, qy)) {
+      // The difference rounded to nearest, and what the alignment may drop of qy.
+      const FloatExp room = Down(s2.radius - qy - Times2Power(s2.radius, -1070));
+      if (room.mantissa > 0) second = Down(Down(room * Exactly(1 / p.Value() * (1 - 0x1p-50))));
+    }
+  }
+  m.radius = second.IsZero() ? FloatExp{} : Kept(m, Smaller(s1.radius, second), dcRadius);
   return m;
 }
 
-LinearSteps::LinearSteps(const ReferenceOrbit& orbit, const FloatExp& dcRadius)
-    : dcRadius_(std::max(UpperScaled(dcRadius, 0), kSmallestRadius)) {
+LinearSteps::LinearSteps(const ReferenceOrbit& orbit, const FloatExp& dcRadius) : dcRadius_(dcRadius) {
   // Steps end at the orbit's last point at most, where the pixel rebases.
   const std::uint32_t last = orbit.Size() == 0 ? 0 : orbit.Size() - 1;
   levels_.resize(kFirstLevel);
@@ -124,7 +146,9 @@ LinearSteps::LinearSteps(const ReferenceOrbit& orbit, const FloatExp& dcRadius)
   for (std::uint32_t i = 0; i < level.size(); ++i) {
     const std::uint32_t m = 1 + i * first;
     LinearStep s = OneRound(orbit, m);
-    for (std::uint32_t r = 1; r < first && s.radius > 0; ++r) s = Merge(s, OneRound(orbit, m + r), dcRadius_);
+    for (std::uint32_t r = 1; r < first && !s.radius.IsZero(); ++r) {
+      s = Merge(s, OneRound(orbit, m + r), dcRadius_);
+    }
     level[i] = s;
   }
   while (!level.empty()) {

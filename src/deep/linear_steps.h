@@ -21,6 +21,8 @@
 // 1, 2, ..., so that a pixel at an aligned reference point takes the longest step valid
 // for it. A radius is also kept where the remainder stays below 2^-42 of the step's
 // linear part, so that a step adds no more to a bound than a few rounds' roundings would.
+// Radii and the dc radius keep exponents of their own: at 1e-5000 they lie far below the
+// doubles; A, B and the coefficients stay doubles (factors above 2^300 are not kept).
 #pragma once
 
 #include <cstdint>
@@ -36,7 +38,7 @@ struct LinearStep {
   double br = 0, bi = 0;  // B
   double absA = 0, absB = 0;  // at or above |A| and |B|
   double lx = 0, ly = 0, xx = 0, xy = 0, yy = 0;  // the remainder's coefficients, upper bounds
-  double radius = 0;  // the step holds for |d_m| up to this; 0: never taken
+  FloatExp radius;  // the step holds for |d_m| up to this; 0: never taken
 };
 
 class LinearSteps {
@@ -47,8 +49,8 @@ class LinearSteps {
   // The steps of `orbit` for pixels whose exact |dc| is at most `dcRadius`.
   LinearSteps(const ReferenceOrbit& orbit, const FloatExp& dcRadius);
 
-  // The bound of |dc| the steps were formed for (at least 2^-1000).
-  double DcRadius() const { return dcRadius_; }
+  // The bound of |dc| the steps were formed for.
+  const FloatExp& DcRadius() const { return dcRadius_; }
   // The levels there are: steps of 2^t rounds for t = kFirstLevel .. Levels() - 1.
   int Levels() const { return static_cast<int>(levels_.size()); }
   // The step of 2^t rounds from reference point 1 + i 2^t (to 1 + (i + 1) 2^t, at most the
@@ -57,12 +59,12 @@ class LinearSteps {
   const LinearStep& At(int t, std::uint32_t i) const { return levels_[t][i]; }
 
   // Two steps in a row as one (exposed for the tests of the remainder).
-  static LinearStep Merge(const LinearStep& first, const LinearStep& second, double dcRadius);
+  static LinearStep Merge(const LinearStep& first, const LinearStep& second, const FloatExp& dcRadius);
   // The one round from point `j` of `orbit` as a step.
   static LinearStep OneRound(const ReferenceOrbit& orbit, std::uint32_t j);
 
  private:
-  double dcRadius_ = 0;
+  FloatExp dcRadius_;
   std::vector<std::vector<LinearStep>> levels_;  // levels_[t]; empty below kFirstLevel
 };
 

@@ -163,6 +163,7 @@ class Pixel {
   const LinearSteps* steps_;  // null: every round iterated
   const PixelOffset* dc_ = nullptr;
   std::uint64_t skipped_ = 0;  // rounds passed by steps
+  bool dcWithinSteps_ = false;  // |dc| within the dc radius the steps were formed for
   // Interior proofs: on where skipping is (and never inside an attempt), the rounds of
   // attempts, the least |z| so far, and the orbit's last returns near it.
   bool interior_ = false;
@@ -327,10 +328,10 @@ bool Pixel<kProbed, kBounded>::TakeStep() {
   const Bound w1 = Bound::Magnitude(wr_) + Bound::Magnitude(wi_);
   const Bound d1 = Bound::Magnitude(dr_) + Bound::Magnitude(di_);
   const Bound x = (w1 + e_).Widened();
-  // The steps' radii hold for |dc| up to the table's; a pixel beyond it (none, where the
-  // table was formed for the view) takes none.
+  // |dc| * 2^s at most, for the remainder (the steps' radii hold for |dc| up to the
+  // table's: a pixel beyond it, none where the table was formed for the view, takes none).
   const Bound y = (d1 + g_).Widened();
-  if (!(y.Value() <= std::ldexp(steps_->DcRadius(), static_cast<int>(s_)))) return false;
+  if (!dcWithinSteps_) return false;
   const LinearStep* step = nullptr;
   int length = 0;
   for (int t = LinearSteps::kFirstLevel; t < steps_->Levels(); ++t) {
@@ -339,9 +340,9 @@ bool Pixel<kProbed, kBounded>::TakeStep() {
     if (i >= steps_->Count(t)) break;
     if (static_cast<std::uint64_t>(k_) + (1u << t) > stepLimit_) break;
     const LinearStep& candidate = steps_->At(t, i);
-    // ldexp is exact, or infinite where the scaled radius leaves the doubles (then every
-    // scaled offset, below 2^300, lies within it).
-    if (!(x.Value() <= std::ldexp(candidate.radius, static_cast<int>(s_)))) break;
+    // The radius scaled, exact or below it (0 below the doubles, the largest double above
+    // them, where every scaled offset, below 2^300, lies within it).
+    if (!(x.Value() <= LowerScaled(candidate.radius, s_))) break;
     step = &candidate;
     length = 1 << t;
   }
@@ -766,6 +767,8 @@ void Pixel<kProbed, kBounded>::Start(const PixelOffset& dc) {
   dc_ = &dc;
   k_ = 0;
   skipped_ = 0;
+  dcWithinSteps_ = steps_ != nullptr &&
+                   AtMost(Widened(Abs(dc.re) + Abs(dc.im) + dc.error), steps_->DcRadius());
   trialRounds_ = 0;
   least_ = FloatExp{};
   returnSquare_ = interior_ ? INFINITY : 0;

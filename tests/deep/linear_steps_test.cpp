@@ -83,7 +83,7 @@ std::string Text(const arf_t x) {
 // Offsets with |d_m| = times * radius from every direction, and dc from every dc direction,
 // iterated through the step's rounds.
 Verdict Judge(const CheckedStep& c, double times) {
-  const double x = c.step.radius * times;
+  const double x = c.step.radius.Scaled(0) * times;
   Verdict v;
   acb_t d0, dc, d, z, t, linear, a, b;
   arb_t size, bound, term, xs, ys;
@@ -220,8 +220,8 @@ Table MakeTable() {
       if (s.reference == &r.exact && s.m == m && s.length == length) return;
     }
     // A step of radius 0 is never taken.
-    if (step.radius == 0) return;
-    table.steps.push_back({r.name + ": " + what, &r.exact, m, length, step, r.steps.DcRadius(), beyond});
+    if (step.radius.IsZero()) return;
+    table.steps.push_back({r.name + ": " + what, &r.exact, m, length, step, LowerScaled(r.steps.DcRadius(), 0), beyond});
   };
 
   // Where the radius is what holds, so that beyond it the step breaks.
@@ -241,8 +241,8 @@ Table MakeTable() {
   {
     LinearStep first = LinearSteps::OneRound(basin.orbit, 10);
     LinearStep second = LinearSteps::OneRound(basin.orbit, 11);
-    first.radius = 0x1p-4;
-    second.radius = 1.5;
+    first.radius = Exactly(0x1p-4);
+    second.radius = Exactly(1.5);
     LinearStep merged = LinearSteps::Merge(first, second, basin.steps.DcRadius());
     merged.radius = first.radius;
     add(basin, "two rounds from 10, the first's radius 2^-4", 10, 2, merged, Beyond::kExceeds);
@@ -257,7 +257,7 @@ Table MakeTable() {
     for (int t = LinearSteps::kFirstLevel; t < steps.Levels(); ++t) {
       const std::uint32_t n = steps.Count(t);
       for (const std::uint32_t i : {0u, n / 2, n - 1}) {
-        if (i >= n || steps.At(t, i).radius == 0) continue;
+        if (i >= n || steps.At(t, i).radius.IsZero()) continue;
         const std::uint32_t length = 1u << t;
         const std::uint32_t m = 1 + i * length;
         add(r, std::to_string(length) + " rounds from " + std::to_string(m), m, length, steps.At(t, i));

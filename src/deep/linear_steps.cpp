@@ -116,11 +116,16 @@ LinearStep LinearSteps::Merge(const LinearStep& s1, const LinearStep& s2, const 
       (a1 + lx1 + UpperProduct(s1.xx, s1.radius) + UpperProduct(s1.xy, dcRadius)).Widened();
   const Bound q = (b1 + ly1 + UpperProduct(s1.yy, dcRadius)).Widened();
   const Bound k = a2 + lx2;
-  m.lx = (k * lx1 + lx2 * a1 + roundA).Widened().Value();
-  m.ly = (k * ly1 + lx2 * b1 + ly2 + roundB).Widened().Value();
-  m.xx = (k * xx1 + xx2 * p * p).Widened().Value();
-  m.xy = (k * xy1 + Bound::Above(2) * xx2 * p * q + xy2 * p).Widened().Value();
-  m.yy = (k * yy1 + xx2 * q * q + xy2 * q + yy2).Widened().Value();
+  // A product that falls below the normal doubles is off by 2^-1075 at most, and a chain
+  // here multiplies it by two more factors at most, each within 1 + P + Q + K: this term
+  // covers sixteen such roundings (the closing's tiny part covers those of the last step).
+  const Bound reach = Bound::Above(1) + p + q + k;
+  const Bound underflows = Bound::Above(0x1p-1070) * reach * reach;
+  m.lx = (k * lx1 + lx2 * a1 + roundA + underflows).Widened().Value();
+  m.ly = (k * ly1 + lx2 * b1 + ly2 + roundB + underflows).Widened().Value();
+  m.xx = (k * xx1 + xx2 * p * p + underflows).Widened().Value();
+  m.xy = (k * xy1 + Bound::Above(2) * xx2 * p * q + xy2 * p + underflows).Widened().Value();
+  m.yy = (k * yy1 + xx2 * q * q + xy2 * q + yy2 + underflows).Widened().Value();
   // x <= (r2 - Q yc) / P keeps x' within the second step's radius: formed rounding down
   // (Q yc rounded up, the difference and the products down, 1 / P below its reciprocal:
   // each operation off by 2^-53 at most, which 1 - 2^-50 covers with room).

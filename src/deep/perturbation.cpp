@@ -360,7 +360,10 @@ bool Pixel<kProbed, kBounded>::TakeStep() {
         Bound::Above(step->absA) * e_ + Bound::Above(step->absB) * g_ +
         Bound::Above(step->lx) * x + Bound::Above(step->ly) * y +
         (Bound::Above(step->xx) * down * x) * x + (Bound::Above(step->xy) * down * x) * y +
-        (Bound::Above(step->yy) * down * y) * y;
+        (Bound::Above(step->yy) * down * y) * y +
+        // A coefficient times 2^-s may fall below the normal doubles (off by 2^-1075), and
+        // then be multiplied by x or y twice: covered for up to sixteen such roundings.
+        Bound::Above(0x1p-1070) * (Bound::Above(1) + x + y) * (Bound::Above(1) + x + y);
     e_ = fresh.Widened();
   }
   wr_ = nr;

@@ -68,6 +68,25 @@ done
 ! grep -q "^window-\|^unproven=" <<<"$chunk" || fail "window texts or unproven pixels in the chunk"
 grep -qx PLTE <<<"$chunk" || fail "a proven poster of depth 12000 without a palette"
 
+# Skipping changes no byte: the same poster with linear steps and interior proofs turned
+# off by the test hook; --timing says what they saved, its rounds adding up to the counts'
+# sum, and this view skips rounds (it has no interior to cut: the deep views' tests
+# have).
+expect 0 "finished 12000" -- "${view[@]}" -o "$dir/skipped.png" --timing
+line=$(sed -n "s/^mandel-render: fast path: \([0-9]*\) iterated, \([0-9]*\) skipped, \([0-9]*\) cut (counts' sum \([0-9]*\)); [0-9]* in interior proofs$/\1 \2 \3 \4/p" "$dir/stderr")
+read -r iterated skipped cut sum <<<"${line:-x x x x}"
+[ "$iterated" != x ] || fail "--timing has no fast path line: $(cat "$dir/stderr")"
+[ $((iterated + skipped + cut)) = "$sum" ] || fail "--timing's rounds do not add up: $line"
+[ "$skipped" -gt 0 ] || fail "nothing skipped: $line"
+export MANDEL_TEST_NO_SKIPPING=1
+expect 0 "finished 12000" -- "${view[@]}" -o "$dir/iterated.png" --timing
+unset MANDEL_TEST_NO_SKIPPING
+# (Its sum is of other pixels where a step's remainder left one more to balls.)
+grep -Eqx "mandel-render: fast path: ([0-9]+) iterated, 0 skipped, 0 cut \(counts' sum \1\); 0 in interior proofs" \
+  "$dir/stderr" || fail "rounds skipped without skipping: $(cat "$dir/stderr")"
+cmp -s "$dir/p.png" "$dir/skipped.png" || fail "the poster is another file with --timing"
+cmp -s "$dir/p.png" "$dir/iterated.png" || fail "the poster is another file without skipping"
+
 # --info: the texts and the command line, which renders the same bytes; --from too.
 info=$("$render" --info "$dir/p.png") || fail "--info: exit $?"
 for line in "center-x +-0.743643887037158704752191506114774" "pixel-size +2e-20" "depth +12000" \

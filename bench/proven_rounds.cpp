@@ -121,12 +121,7 @@ int main(int argc, char** argv) {
     if (skipping) {
       // The dc radius as the pass forms it: the largest |dx| and |dy| (each within 2^-52).
       FloatExp dx, dy;
-      const auto larger = [](const FloatExp& a, const FloatExp& b) {
-        if (a.IsZero()) return b;
-        if (b.IsZero()) return a;
-        return (a.exponent > b.exponent || (a.exponent == b.exponent && a.mantissa >= b.mantissa)) ? a : b;
-      };
-      for (const PixelOffset& o : offsets) dx = larger(dx, Abs(o.re)), dy = larger(dy, Abs(o.im));
+      for (const PixelOffset& o : offsets) dx = Larger(dx, Abs(o.re)), dy = Larger(dy, Abs(o.im));
       const Clock::time_point t = Clock::now();
       const LinearSteps steps(*orbit, Widened(Widened((dx + dy) * Exactly(1 + 0x1p-48))));
       const double tableSeconds = Seconds(Clock::now() - t);

@@ -36,6 +36,14 @@ inline FloatExp Times2Power(FloatExp x, std::int64_t k) {
   if (!x.IsZero()) x.exponent += k;
   return x;
 }
+// a <= b, for values at or above 0 (mantissas from 1 to below 2, or 0).
+inline bool AtMost(const FloatExp& a, const FloatExp& b) {
+  if (a.IsZero()) return true;
+  if (b.IsZero()) return false;
+  return a.exponent < b.exponent || (a.exponent == b.exponent && a.mantissa <= b.mantissa);
+}
+inline const FloatExp& Larger(const FloatExp& a, const FloatExp& b) { return AtMost(a, b) ? b : a; }
+inline const FloatExp& Smaller(const FloatExp& a, const FloatExp& b) { return AtMost(a, b) ? a : b; }
 inline FloatExp Abs(FloatExp x) {
   x.mantissa = std::fabs(x.mantissa);
   return x;

@@ -18,13 +18,6 @@ constexpr double kLargestFactor = 0x1p300;
 // Below a rounded FloatExp product or sum, by 2^-53 of it (and, for a sum, what the
 // alignment drops: 2^-1074 of the larger part, far below what 1 - 2^-50 leaves).
 FloatExp Down(const FloatExp& x) { return x * Exactly(1 - 0x1p-50); }
-// a <= b, for values at or above 0.
-bool AtMost(const FloatExp& a, const FloatExp& b) {
-  if (a.IsZero()) return true;
-  if (b.IsZero()) return false;
-  return a.exponent < b.exponent || (a.exponent == b.exponent && a.mantissa <= b.mantissa);
-}
-const FloatExp& Smaller(const FloatExp& a, const FloatExp& b) { return AtMost(a, b) ? a : b; }
 // A bound's double for a nonnegative value v times a double bound b: where the product
 // lies below the doubles, the least normal double (above it).
 Bound UpperProduct(double b, const FloatExp& v) { return Bound::Above(UpperScaled(Widened(Exactly(b) * v), 0)); }

@@ -45,13 +45,6 @@ bool WithinDoubles(const FloatExp& x, std::int64_t s) { return x.IsZero() || x.e
 // escapes (an attracting cycle's disc found), so the count is the depth.
 enum class Step { Go, Escaped, Inside, Proven, Undecided };
 
-// a <= b, for values at or above 0.
-bool AtMost(const FloatExp& a, const FloatExp& b) {
-  if (a.IsZero()) return true;
-  if (b.IsZero()) return false;
-  return a.exponent < b.exponent || (a.exponent == b.exponent && a.mantissa <= b.mantissa);
-}
-const FloatExp& Larger(const FloatExp& a, const FloatExp& b) { return AtMost(a, b) ? b : a; }
 
 // Interior proofs: a pixel whose orbit comes back near its least |z| so far (within twice
 // it) is tried for an attracting cycle, with the period that the return lying nearest

@@ -210,17 +210,12 @@ std::uint32_t OrbitRounds(std::uint32_t depth) { return std::max<std::uint32_t>(
 // plus the largest row offset (those of rows 0 and H), each rounded part within 2^-52 of
 // its magnitude.
 FloatExp DcRadius(const ProvenView& view, const ReferenceOrbit& orbit, const std::vector<RoundedReal>& columns) {
-  FloatExp largest;
-  const auto larger = [](const FloatExp& a, const FloatExp& b) {
-    if (a.IsZero()) return b;
-    if (b.IsZero()) return a;
-    return (a.exponent > b.exponent || (a.exponent == b.exponent && a.mantissa >= b.mantissa)) ? a : b;
-  };
   FloatExp dx, dy;
-  for (const RoundedReal& x : columns) dx = larger(dx, Abs(x.value));
-  for (const std::int32_t row : {0, view.height}) dy = larger(dy, Abs(NearestFloatExp(SampleY(view, row) - orbit.Im()).value));
-  largest = dx + dy;
-  return Widened(Widened(largest * Exactly(1 + 0x1p-48)));
+  for (const RoundedReal& x : columns) dx = Larger(dx, Abs(x.value));
+  for (const std::int32_t row : {0, view.height}) {
+    dy = Larger(dy, Abs(NearestFloatExp(SampleY(view, row) - orbit.Im()).value));
+  }
+  return Widened(Widened((dx + dy) * Exactly(1 + 0x1p-48)));
 }
 
 }  // namespace

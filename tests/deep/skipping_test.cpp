@@ -145,7 +145,9 @@ TEST_P(SkippedRounds, CountTheSameWithAndWithoutSkippingAndInArbBoxes) {
   EXPECT_EQ(skipped.tally.ballPixels, 0u);
   EXPECT_EQ(iterated.tally.skippedRounds, 0u);
   EXPECT_EQ(iterated.tally.cutRounds, 0u);
-  if (c.cuts) EXPECT_GT(skipped.tally.cutRounds, 0u) << "no interior proven";
+  if (c.cuts) {
+    EXPECT_GT(skipped.tally.cutRounds, 0u) << "no interior proven";
+  }
 
   const CountsFromColours& pass = skipped.picture;
   std::uint32_t atDepth = 0;

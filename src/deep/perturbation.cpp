@@ -317,14 +317,14 @@ bool Pixel<kProbed, kBounded>::TakeStep() {
     returnSquare_ = armedSquare_ = INFINITY;
     returnCount_ = 0;
   }
+  // The steps' radii hold for |dc| up to the table's: a pixel beyond it (none, where the
+  // table was formed for the view) takes none.
+  if (!dcWithinSteps_) return false;
   // |offset| * 2^s and |dc| * 2^s at most: the steps' x and y, scaled.
   const Bound w1 = Bound::Magnitude(wr_) + Bound::Magnitude(wi_);
   const Bound d1 = Bound::Magnitude(dr_) + Bound::Magnitude(di_);
   const Bound x = (w1 + e_).Widened();
-  // |dc| * 2^s at most, for the remainder (the steps' radii hold for |dc| up to the
-  // table's: a pixel beyond it, none where the table was formed for the view, takes none).
   const Bound y = (d1 + g_).Widened();
-  if (!dcWithinSteps_) return false;
   const LinearStep* step = nullptr;
   int length = 0;
   for (int t = LinearSteps::kFirstLevel; t < steps_->Levels(); ++t) {

@@ -75,6 +75,19 @@ void ComputeRow(const PassData& pass, std::int32_t row, ComputedRow& out,
       PerturbedCounts(pass.orbit, &out.offsets[i], std::min(kPiece, out.offsets.size() - i), view.depth,
                       &out.found[i], pass.steps);
     }
+    // A step's remainder leaves a pixel a little less room: where that left one undecided,
+    // its rounds iterated one by one may still decide it, at a hundredth of what balls
+    // cost. The rounds of both runs are the fast path's.
+    if (pass.steps != nullptr) {
+      for (std::size_t i = 0; i < out.found.size(); ++i) {
+        if (out.found[i].decided) continue;
+        if (cancelled) return;
+        const FastCount first = out.found[i];
+        out.found[i] = PerturbedCount(pass.orbit, out.offsets[i], view.depth);
+        out.found[i].rounds += first.rounds;
+        out.found[i].trialRounds += first.trialRounds;
+      }
+    }
     for (std::size_t i = 0; i < out.columns.size(); ++i) out.fast[out.columns[i]] = out.found[i];
   }
   for (std::int32_t c = 0; c <= view.width; ++c) {

@@ -81,7 +81,8 @@ read -r iterated skipped cut sum <<<"${line:-x x x x}"
 export MANDEL_TEST_NO_SKIPPING=1
 expect 0 "finished 12000" -- "${view[@]}" -o "$dir/iterated.png" --timing
 unset MANDEL_TEST_NO_SKIPPING
-# (Its sum is of other pixels where a step's remainder left one more to balls.)
+# (Its sum may be of other pixels: an interior proof decides some that the bound alone
+# could not, and balls take those.)
 grep -Eqx "mandel-render: fast path: ([0-9]+) iterated, 0 skipped, 0 cut \(counts' sum \1\); 0 in interior proofs" \
   "$dir/stderr" || fail "rounds skipped without skipping: $(cat "$dir/stderr")"
 cmp -s "$dir/p.png" "$dir/skipped.png" || fail "the poster is another file with --timing"

@@ -225,17 +225,14 @@ std::optional<int> ReadFilmCommandLine(int argc, char** argv, FilmOptions& optio
       "the end view, colours, precision, samples and bit depth: those of a PNG poster;\n"
       "the options above, given beside it, override its values",
       [&](const std::string& v) { to = v; });
-  CLI::Option* locationOption = AddOption(
-      app, "--location", "FILE",
+  CLI::Option* locationOption = AddLocationOption(
+      app,
       "the end view of a deep-zoom location file (Kalles Fraktaler's .kfr), as a poster\n"
       "reads it: its centre exactly, the pixel size 4 / (Zoom x H), its Iterations as the\n"
       "depth where --depth is not given; --width and --height are required (or those of\n"
       "--from). In --precision proven unless a precision is given",
-      [&](const std::string& v) { location = v; });
+      location);
   locationOption->excludes(toOption);
-  for (const char* name : {"--center-x", "--center-y", "--pixel-size", "--side-length"}) {
-    locationOption->excludes(app.get_option(name));
-  }
   CLI::Option* framesOption = AddInteger(app, "--frames", "N", "the number of frames", 1,
                                          mandel::kMaxFilmFrames, frames);
   CLI::Option* secondsOption =

@@ -81,18 +81,15 @@ std::optional<int> ReadCommandLine(int argc, char** argv, PosterOptions& options
       "shallow poster read in --precision proven is taken at its exact values; a proven\n"
       "one read in a shallow precision has its texts read as the command line reads them",
       [&](const std::string& v) { from = v; });
-  CLI::Option* locationOption = AddOption(
-      app, "--location", "FILE",
+  CLI::Option* locationOption = AddLocationOption(
+      app,
       "the view of a deep-zoom location file (Kalles Fraktaler's .kfr): its centre Re +\n"
       "Im i exactly (the picture is KF's upside down: row 0 has the least imaginary\n"
       "part), the pixel size 4 / (Zoom x H), and its Iterations as the depth where --depth\n"
       "is not given; --width and --height are required. In --precision proven unless a\n"
       "precision is given",
-      [&](const std::string& v) { location = v; });
+      location);
   locationOption->excludes(fromOption);
-  for (const char* name : {"--center-x", "--center-y", "--pixel-size", "--side-length"}) {
-    locationOption->excludes(app.get_option(name));
-  }
   CLI::Option* info =
       AddOption(app, "--info", "POSTER",
                 "print the view of a PNG poster: the texts of the window's fields (to be typed\n"

@@ -262,6 +262,15 @@ mandel::RenderRequest Combine(const GivenView& given, const std::optional<Poster
   return request;
 }
 
+CLI::Option* AddLocationOption(CLI::App& app, const std::string& help, std::optional<std::string>& location) {
+  CLI::Option* option =
+      AddOption(app, "--location", "FILE", help, [&location](const std::string& v) { location = v; });
+  for (const char* name : {"--center-x", "--center-y", "--pixel-size", "--side-length"}) {
+    option->excludes(app.get_option(name));
+  }
+  return option;
+}
+
 void AddViewOptions(CLI::App& app, GivenView& given) {
   // The texts are kept, to be read once the precision is known.
   const std::string exact =

@@ -78,6 +78,10 @@ std::string DepthBeyondShallow(std::uint32_t depth);
 // kept to be read once the precision is known (ReadShallowTexts, or proven_options.h).
 void AddViewOptions(CLI::App& app, GivenView& given);
 
+// --location FILE (a deep-zoom location file, its name into `location`), with `help`;
+// it excludes the view's centre and size options, which the file gives.
+CLI::Option* AddLocationOption(CLI::App& app, const std::string& help, std::optional<std::string>& location);
+
 // The kept texts of `given` read as the shallow precisions read them (ReadDouble,
 // ReadPixelSize, ReadSideLength), in the order of the options; a depth above 65535
 // refused. Throws CLI::ValidationError naming the option.

@@ -119,11 +119,11 @@ int main(int argc, char** argv) {
                 static_cast<double>(rounds), nsBounded, nsBare, nsBounded / nsBare,
                 100.0 * static_cast<double>(decided) / static_cast<double>(bounded.size()));
     if (skipping) {
-      // The dc radius as the pass forms it: the largest |dx| and |dy| (each within 2^-52).
+      // The dc radius as the pass forms it, from the largest |dx| and |dy|.
       FloatExp dx, dy;
       for (const PixelOffset& o : offsets) dx = Larger(dx, Abs(o.re)), dy = Larger(dy, Abs(o.im));
       const Clock::time_point t = Clock::now();
-      const LinearSteps steps(*orbit, Widened(Widened((dx + dy) * Exactly(1 + 0x1p-48))));
+      const LinearSteps steps(*orbit, DcRadiusOf(dx, dy));
       const double tableSeconds = Seconds(Clock::now() - t);
       std::vector<FastCount> skipped(offsets.size());
       const Clock::time_point u = Clock::now();

@@ -135,6 +135,10 @@ LinearStep LinearSteps::Merge(const LinearStep& s1, const LinearStep& s2, const 
   return m;
 }
 
+FloatExp DcRadiusOf(const FloatExp& largestRe, const FloatExp& largestIm) {
+  return Widened(Widened((largestRe + largestIm) * Exactly(1 + 0x1p-48)));
+}
+
 LinearSteps::LinearSteps(const ReferenceOrbit& orbit, const FloatExp& dcRadius) : dcRadius_(dcRadius) {
   // Steps end at the orbit's last point at most, where the pixel rebases.
   const std::uint32_t last = orbit.Size() == 0 ? 0 : orbit.Size() - 1;

@@ -41,6 +41,11 @@ struct LinearStep {
   FloatExp radius;  // the step holds for |d_m| up to this; 0: never taken
 };
 
+// At or above |dc| for every pixel whose offsets' rounded parts (each within 2^-52 of its
+// magnitude) are at most `largestRe` and `largestIm` in magnitude: the dc radius to form
+// the steps of a view for.
+FloatExp DcRadiusOf(const FloatExp& largestRe, const FloatExp& largestIm);
+
 class LinearSteps {
  public:
   // Steps of 2^t rounds, t from kFirstLevel up; shorter ones are iterated.

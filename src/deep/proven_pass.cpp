@@ -219,16 +219,15 @@ class Committer {
 
 std::uint32_t OrbitRounds(std::uint32_t depth) { return std::max<std::uint32_t>(depth, 2); }
 
-// At or above |dc| = |c - C| for every sample point of the view: the largest column offset
-// plus the largest row offset (those of rows 0 and H), each rounded part within 2^-52 of
-// its magnitude.
+// At or above |dc| = |c - C| for every sample point of the view: from the largest column
+// offset and the largest row offset (those of rows 0 and H).
 FloatExp DcRadius(const ProvenView& view, const ReferenceOrbit& orbit, const std::vector<RoundedReal>& columns) {
   FloatExp dx, dy;
   for (const RoundedReal& x : columns) dx = Larger(dx, Abs(x.value));
   for (const std::int32_t row : {0, view.height}) {
     dy = Larger(dy, Abs(NearestFloatExp(SampleY(view, row) - orbit.Im()).value));
   }
-  return Widened(Widened((dx + dy) * Exactly(1 + 0x1p-48)));
+  return DcRadiusOf(dx, dy);
 }
 
 }  // namespace
